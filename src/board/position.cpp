@@ -1,0 +1,10 @@
+#include "board/position.h"
+
+namespace tarvelo {
+
+void position_allocate_stack(Position* pos) {
+  pos->state_stack = new PlyState[STATE_STACK_SIZE]();
+  pos->state = pos->state_stack;
+}
+
+}  // namespace tarvelo

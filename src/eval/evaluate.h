@@ -1,0 +1,22 @@
+// The static evaluation. It writes the score and its by-products (attack sets, checkers,
+// x-ray blockers, material flags) into the current PlyState.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+namespace tarvelo {
+
+constexpr int NO_LAZY_LOW = -2147418112;  // -32767 * 65536
+constexpr int NO_LAZY_HIGH = 2147418112;
+constexpr int EVAL_CACHE_SIZE = 32768;
+
+// lazy_low / lazy_high: window seen from the side that made last_move; last_move is the
+// 15-bit move that led here or 0.
+void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move);
+
+extern uint64_t eval_cache[EVAL_CACHE_SIZE];
+void eval_cache_clear();
+
+}  // namespace tarvelo

@@ -1,0 +1,17 @@
+#include "frontend/settings.h"
+
+namespace tarvelo {
+
+bool ponder_enabled = false;
+int ponderhit_mode = PONDERHIT_SOMETIMES;
+bool smp_enabled = true;
+int64_t num_cpus = 1;
+
+bool search_running = false;
+bool pondering = false;
+bool position_valid = false;
+bool new_game_pending = false;
+
+Position root_position;
+
+}  // namespace tarvelo

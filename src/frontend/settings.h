@@ -1,0 +1,29 @@
+// Engine settings (changed only by "setoption") and the control flags shared with the search.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/position.h"
+
+namespace tarvelo {
+
+constexpr int PONDERHIT_NEVER = 1;
+constexpr int PONDERHIT_SOMETIMES = 2;
+constexpr int PONDERHIT_ALWAYS = 3;
+constexpr int MAX_THREADS = 8;
+
+extern bool ponder_enabled;
+extern int ponderhit_mode;
+extern bool smp_enabled;
+extern int64_t num_cpus;
+
+extern bool search_running;
+extern bool pondering;
+extern bool position_valid;
+extern bool new_game_pending;
+
+// The main thread's position; every UCI command outside a search works on it.
+extern Position root_position;
+
+}  // namespace tarvelo

@@ -1,0 +1,13 @@
+#include "search/history.h"
+
+namespace tarvelo {
+
+uint16_t history_table[8][16][64];
+
+void history_reset() {
+  for (auto& thread : history_table)
+    for (auto& piece : thread)
+      for (auto& entry : piece) entry = HISTORY_INITIAL;
+}
+
+}  // namespace tarvelo
