@@ -92,9 +92,11 @@ inline Bitboard rook_attacks(const Position* pos, int sq) {
   return rank_attacks[sq][(pos->occupied >> shift_rank[sq]) & 63] |
          file_attacks[sq][(pos->occupied_files >> shift_files[sq]) & 63];
 }
+// The one-square diagonals of a8 and h8 have shift 64; "& 63" keeps the shift defined, and
+// their attack tables ignore the index anyway.
 inline Bitboard bishop_attacks(const Position* pos, int sq) {
-  return diag_a8h1_attacks[sq][(pos->occupied_diag_a8h1 >> shift_diag_a8h1[sq]) & 63] |
-         diag_a1h8_attacks[sq][(pos->occupied_diag_a1h8 >> shift_diag_a1h8[sq]) & 63];
+  return diag_a8h1_attacks[sq][(pos->occupied_diag_a8h1 >> (shift_diag_a8h1[sq] & 63)) & 63] |
+         diag_a1h8_attacks[sq][(pos->occupied_diag_a1h8 >> (shift_diag_a1h8[sq] & 63)) & 63];
 }
 inline Bitboard queen_attacks(const Position* pos, int sq) {
   return rook_attacks(pos, sq) | bishop_attacks(pos, sq);

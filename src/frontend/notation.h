@@ -12,4 +12,10 @@ void apply_move_list(Position* pos, const char* text);
 // Makes a move without counting a node or letting the input poll fire.
 void make_move_silent(Position* pos, Move m);
 
+// A game longer than this many plies has its stack compacted after the next move.
+constexpr int GAME_STACK_LIMIT = 640;
+// Moves the positions since the last irreversible move (and the one before them) to the
+// bottom of the PlyState stack and the key history; older positions can never repeat.
+void compact_game_history(Position* pos);
+
 }  // namespace tarvelo

@@ -2,7 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+
+#include "platform/process.h"
 
 namespace tarvelo {
 
@@ -18,8 +19,7 @@ namespace {
 [[noreturn]] void fail(const char* first_line, const char* format, va_list args) {
   std::fputs(first_line, stdout);
   std::vfprintf(stdout, format, args);
-  std::fflush(stdout);
-  std::exit(1);
+  exit_process(1);
 }
 }  // namespace
 

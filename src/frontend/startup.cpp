@@ -1,26 +1,48 @@
 #include "frontend/startup.h"
 
+#include <cstring>
+
 #include "board/geometry.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pawn_ending.h"
 #include "eval/psq.h"
 #include "frontend/settings.h"
+#include "frontend/uci.h"
 #include "movegen/move_list.h"
+#include "platform/processors.h"
 #include "search/history.h"
+#include "search/tt.h"
+#include "smp/threads.h"
 
 namespace tarvelo {
 
 void initialize_engine() {
+  // The root position: a zeroed record with its PlyState stack.
+  std::memset(root_position.board, 0, sizeof root_position.board);
   position_allocate_stack(&root_position);
+  root_position.stop_flag = 0;
+
+  int processors = processor_count();
+  num_cpus = processors > MAX_THREADS ? MAX_THREADS : processors;
+  ponder_enabled = false;
+  ponderhit_mode = PONDERHIT_SOMETIMES;
+  smp_enabled = true;
+
+  smp_init();
   pawn_table_allocate(2);
+  tt_allocate(128);
   history_reset();
+
+  // Tables that later ones are built from come first.
   init_capture_order();
-  init_geometry();
+  init_geometry();  // attack and geometry tables, then the hash keys
   pawn_masks_init();
   material_table_init();
   kpk_init();
   psq_init();
+
+  new_game(&root_position);
 }
 
 }  // namespace tarvelo

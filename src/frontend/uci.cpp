@@ -1,0 +1,195 @@
+#include "frontend/uci.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/evaluate.h"
+#include "eval/gain.h"
+#include "eval/pawn.h"
+#include "frontend/fen.h"
+#include "frontend/output.h"
+#include "frontend/settings.h"
+#include "frontend/time_control.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/process.h"
+#include "search/abort.h"
+#include "search/history.h"
+#include "search/tt.h"
+#include "smp/threads.h"
+
+namespace tarvelo {
+
+namespace {
+
+constexpr int HASH_MIN_MB = 4;
+constexpr int HASH_MAX_MB = 16384;
+constexpr int PAWN_HASH_MAX_MB = 1024;
+
+bool starts_with(const char* text, const char* word) {
+  return std::strncmp(text, word, std::strlen(word)) == 0;
+}
+bool equals(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// Leading decimal digits like atoi (blanks and a sign allowed first), but saturating instead
+// of overflowing, so that absurd values land outside every option's range.
+int64_t leading_integer(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  int64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > (int64_t{1} << 40)) value = int64_t{1} << 40;
+  }
+  return negative ? -value : value;
+}
+
+void set_flag_from_words(bool* flag, const char* value, const char* const* on,
+                         const char* const* off) {
+  for (; *on; ++on)
+    if (equals(value, *on)) *flag = true;
+  for (; *off; ++off)
+    if (equals(value, *off)) *flag = false;
+}
+
+void apply_option(const char* name, const char* value) {
+  if (equals(name, "Ponder")) {
+    static const char* const on[] = {"true", "yes", "1", nullptr};
+    static const char* const off[] = {"false", "no", "0", nullptr};
+    set_flag_from_words(&ponder_enabled, value, on, off);
+  }
+  if (equals(name, "Move on Ponderhit")) {
+    if (equals(value, "Never")) ponderhit_mode = PONDERHIT_NEVER;
+    if (equals(value, "Sometimes")) ponderhit_mode = PONDERHIT_SOMETIMES;
+    if (equals(value, "Always")) ponderhit_mode = PONDERHIT_ALWAYS;
+  }
+  if (equals(name, "Pawn Hash")) {
+    int64_t mb = leading_integer(value);
+    // No table of less than a megabyte exists, so such values are ignored like bad "Hash"
+    // values; a failed allocation keeps the old table.
+    if (mb >= 1) pawn_table_allocate(static_cast<int>(mb > PAWN_HASH_MAX_MB ? PAWN_HASH_MAX_MB : mb));
+  }
+  if (equals(name, "NumCPUs")) {
+    int64_t n = leading_integer(value);
+    num_cpus = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
+  }
+  if (equals(name, "MultiProcessing")) {
+    static const char* const on[] = {"true", nullptr};
+    static const char* const off[] = {"false", nullptr};
+    set_flag_from_words(&smp_enabled, value, on, off);
+  }
+  if (equals(name, "Hash")) {
+    int64_t mb = leading_integer(value);
+    if (mb >= HASH_MIN_MB && mb <= HASH_MAX_MB) tt_allocate(static_cast<int>(mb));
+  }
+}
+
+void place_initial_pieces(Position* pos) {
+  static constexpr PieceCode white_back_rank[8] = {
+      WHITE_ROOK, WHITE_KNIGHT,       WHITE_DARK_BISHOP, WHITE_QUEEN,
+      WHITE_KING, WHITE_LIGHT_BISHOP, WHITE_KNIGHT,      WHITE_ROOK};
+  static constexpr PieceCode black_back_rank[8] = {
+      BLACK_ROOK, BLACK_KNIGHT,      BLACK_LIGHT_BISHOP, BLACK_QUEEN,
+      BLACK_KING, BLACK_DARK_BISHOP, BLACK_KNIGHT,       BLACK_ROOK};
+  for (int file = 0; file < 8; ++file) {
+    pos->board[make_square(file, 0)] = white_back_rank[file];
+    pos->board[make_square(file, 1)] = WHITE_PAWN;
+    pos->board[make_square(file, 6)] = BLACK_PAWN;
+    pos->board[make_square(file, 7)] = black_back_rank[file];
+  }
+}
+
+}  // namespace
+
+void read_and_execute_line(Position* pos) {
+  char line[MAX_LINE_LENGTH + 1];
+  if (!line_reader_read(stdin_reader(), line)) exit_process(0);
+  execute_command(pos, line);
+}
+
+void execute_command(Position* pos, char* line) {
+  if (starts_with(line, "setoption")) {
+    stop_search();
+    apply_setoption(line);
+  } else if (equals(line, "ponderhit")) {
+    pondering = false;
+    if (ponderhit_mode == PONDERHIT_ALWAYS) stop_search();
+    if (ponderhit_mode == PONDERHIT_NEVER) search_start_time = now_us() - 10000;
+  } else if (equals(line, "uci")) {
+    send_uci_identification();
+  } else if (equals(line, "quit")) {
+    exit_process(0);
+  } else if (equals(line, "stop")) {
+    stop_search();
+  } else if (equals(line, "isready")) {
+    print_line("readyok\n");
+  } else if (equals(line, "ucinewgame")) {
+    stop_search();
+    new_game(&root_position);
+  } else if (starts_with(line, "position")) {
+    // The position being searched must not change under the search; the line is dropped.
+    if (search_running) return;
+    handle_position_command(&root_position, line[8] == 0 ? line + 8 : line + 9);
+  } else if (starts_with(line, "go")) {
+    if (search_running) return;
+    // The search is started here once it exists: parse the limits, then search
+    // `root_position` when it is valid.
+    (void)pos;
+  }
+}
+
+void apply_setoption(char* line) {
+  char* name = std::strstr(line, "name ");
+  char* value = std::strstr(line, "value ");
+  if (name == nullptr || value == nullptr || name > value) return;
+  value[-1] = 0;  // ends the name just before "value "
+  apply_option(name + 5, value + 6);
+}
+
+void send_uci_identification() {
+  print_line("id name Tarvelo %s\n", TARVELO_VERSION);
+  print_line("id author %s\n", TARVELO_AUTHOR);
+  print_line("%s\n", TARVELO_ID_LINE_1);
+  print_line("%s\n", TARVELO_ID_LINE_2);
+  print_line("option name Hash type spin default 128 min 4 max 16384\n");
+  print_line("option name Pawn Hash type spin min 1 max 1024 default 2\n");
+  print_line("option name MultiProcessing type check default true\n");
+  print_line("option name NumCPUs type spin min 1 max %d default %d\n", MAX_THREADS,
+             static_cast<int>(num_cpus));
+  print_line("option name Ponder type check default false\n");
+  print_line(
+      "option name Move on Ponderhit type combo var Never var Sometimes var Always default "
+      "Sometimes\n");
+  print_line("uciok\n");
+}
+
+void new_game(Position* pos) {
+  std::memset(pos->board, 0, sizeof pos->board);
+  std::memset(static_cast<void*>(pos->state_stack), 0, 256 * sizeof(PlyState));
+  pos->side_to_move = WHITE;
+  pos->state = pos->state_stack;
+  pos->height = 0;
+  pos->state->castling = WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
+  pos->state->ep_square = 0;
+  pos->state->rule50 = 0;
+  // The search driver's memory of the previous search (its depth, the hash-move shortcut)
+  // is reset here too once the driver exists.
+  new_game_pending = true;
+  place_initial_pieces(pos);
+  pos->key_count = 0;
+  init_position(pos);
+  tt_clear();
+  eval_cache_clear();
+  history_reset();
+  gain_table_clear();
+  pawn_table_clear();
+}
+
+void stop_search() {
+  if (smp_enabled) stop_workers();
+  if (search_running) throw SearchAbort{};
+}
+
+}  // namespace tarvelo

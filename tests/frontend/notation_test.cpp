@@ -1,0 +1,141 @@
+// Move texts: writing moves, and the "moves" list of the "position" command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/side.h"
+#include "eval/attack_info.h"
+#include "frontend/fen.h"
+#include "frontend/notation.h"
+#include "frontend/settings.h"
+#include "movegen/generate.h"
+#include "support/child_process.h"
+
+namespace tarvelo {
+namespace {
+
+TEST(MoveText, CoordinateNotation) {
+  struct Case {
+    Move move;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "NULL"},
+      {make_move_code(E2, E4), "e2e4"},
+      {make_move_code(E1, G1, MOVE_CASTLE), "e1g1"},
+      {make_move_code(E5, D6, MOVE_EN_PASSANT), "e5d6"},
+      {make_move_code(E7, E8, MOVE_PROMO_QUEEN), "e7e8q"},
+      {make_move_code(B2, A1, MOVE_PROMO_KNIGHT), "b2a1n"},
+      {make_move_code(H7, H8, MOVE_PROMO_ROOK), "h7h8r"},
+      {make_move_code(A7, B8, MOVE_PROMO_BISHOP), "a7b8b"},
+  };
+  for (const Case& c : cases) {
+    char buffer[6];
+    EXPECT_STREQ(move_to_text(c.move, buffer), c.text);
+  }
+}
+
+// The list texts need the move generators; without them every move is unknown.
+bool generators_present() {
+  handle_position_command(&root_position, "startpos");
+  compute_attack_info(&root_position);
+  MoveEntry list[256];
+  return generate_quiet_moves_white(&root_position, list) != list;
+}
+
+TEST(MoveList, SpecialMovesAreFoundByTheirText) {
+  if (!generators_present()) GTEST_SKIP() << "move generators not built yet";
+  struct Placed {
+    int square;
+    PieceCode piece;
+  };
+  struct Case {
+    const char* command;
+    Placed placed[4];
+  };
+  const Case cases[] = {
+      {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8",
+       {{G1, WHITE_KING}, {F1, WHITE_ROOK}, {C8, BLACK_KING}, {D8, BLACK_ROOK}}},
+      {"fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6",
+       {{D6, WHITE_PAWN}, {D5, EMPTY}, {E5, EMPTY}, {E8, BLACK_KING}}},
+      {"fen 4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1 moves b7b8n g2g1q",
+       {{B8, WHITE_KNIGHT}, {B7, EMPTY}, {G1, BLACK_QUEEN}, {G2, EMPTY}}},
+      {"startpos moves  e2e4  e7e5 ",
+       {{E4, WHITE_PAWN}, {E5, BLACK_PAWN}, {E2, EMPTY}, {E7, EMPTY}}},
+  };
+  for (const Case& c : cases) {
+    handle_position_command(&root_position, c.command);
+    for (const Placed& p : c.placed)
+      EXPECT_EQ(root_position.board[p.square], p.piece) << c.command << " square " << p.square;
+  }
+}
+
+// 600 moves per side of knight shuffles: far more plies than the stack has records. The
+// positions since the last irreversible move must all still be in the key history.
+TEST(MoveList, LongGameKeepsTheRepetitionWindow) {
+  if (!generators_present()) GTEST_SKIP() << "move generators not built yet";
+  std::string command = "startpos moves e2e4 e7e5";
+  for (int i = 0; i < 300; ++i) command += " g1f3 g8f6 f3g1 f6g8";
+  handle_position_command(&root_position, command.c_str());
+  Position* pos = &root_position;
+  int64_t depth = pos->state - pos->state_stack;
+  EXPECT_LT(depth, GAME_STACK_LIMIT);
+  EXPECT_EQ(pos->key_count, depth);
+  EXPECT_EQ(pos->key_history[pos->key_count], pos->state->key);
+  // 1200 reversible plies: the 8-bit counter has wrapped to 1200 mod 256.
+  int window = pos->state->rule50;
+  EXPECT_EQ(window, 1200 % 256);
+  ASSERT_GT(depth, window);
+  for (int i = 4; i <= window; i += 4)
+    EXPECT_EQ(pos->key_history[pos->key_count - i], pos->state->key) << i;
+  for (int i = 0; i <= window; ++i)
+    EXPECT_EQ(pos->key_history[pos->key_count - i], (pos->state - i)->key) << i;
+}
+
+TEST(MoveList, LongGameThroughTheEngine) {
+  std::string input = "position startpos moves";
+  for (int i = 0; i < 300; ++i) input += " b1c3 b8c6 c3b1 c6b8";
+  input += "\nisready\n";
+  auto r = testing::run_engine(input);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(testing::after_banner(r.out), "readyok\n");
+}
+
+// Every move text the engine cannot play ends it with the word of the move.
+TEST(MoveList, UnplayableMoveEndsTheProcess) {
+  struct Case {
+    std::string position;
+    std::string word;
+  };
+  const std::string long_word(300, 'e');
+  const Case cases[] = {
+      {"startpos", "e2e5"},
+      {"startpos", "e2"},
+      {"startpos", "e2e4xy"},
+      {"startpos", "i2i4"},
+      {"startpos", long_word},
+      {"fen k7/4P3/8/8/8/8/8/K7 w - - 0 1", "e7e8"},                   // letter missing
+      {"fen k7/4P3/8/8/8/8/8/K7 w - - 0 1", "e7e8Q"},                  // upper case
+      {"fen 4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "e5d6"},                // no ep square
+      {"fen 7k/8/8/8/3q4/8/8/K3R3 w - - 0 1", "e1e4"},                // ignores the check
+      {"fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3"},               // pinned bishop
+      {"fen 4k3/8/8/8/8/8/8/r3K3 w - - 0 1", "e1f1"},                  // stays in check
+      {"fen 4k3/8/8/8/8/8/r7/4K3 w - - 0 1", "e1d2"},                  // king into check
+      {"fen 4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1", "d2d3"},               // pinned pawn
+  };
+  std::vector<std::string> inputs;
+  for (const Case& c : cases)
+    inputs.push_back("position " + c.position + " moves " + c.word + "\nisready\n");
+  auto results = testing::run_engines(inputs);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& word = cases[i].word;
+    EXPECT_EQ(results[i].exit_status, 1) << word;
+    EXPECT_EQ(testing::after_banner(results[i].out),
+              "*** ERRORE ***\nmoves? " + word.substr(0, 255) + "\n")
+        << word;
+  }
+}
+
+}  // namespace
+}  // namespace tarvelo

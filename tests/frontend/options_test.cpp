@@ -1,0 +1,171 @@
+// "setoption" parsing against the settings, the new-game reset and the commands that a
+// running search must not obey.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "eval/pawn.h"
+#include "frontend/fen.h"
+#include "frontend/settings.h"
+#include "frontend/time_control.h"
+#include "frontend/uci.h"
+#include "platform/clock.h"
+#include "search/abort.h"
+#include "search/tt.h"
+
+namespace tarvelo {
+namespace {
+
+void run_command(const std::string& text) {
+  std::string line = text;  // the dispatcher writes into its line
+  execute_command(&root_position, line.data());
+}
+
+// Puts the settings back as start-up left them.
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override { start_cpus = num_cpus; }
+  void TearDown() override {
+    ponder_enabled = false;
+    ponderhit_mode = PONDERHIT_SOMETIMES;
+    smp_enabled = true;
+    num_cpus = start_cpus;
+    search_running = false;
+    pondering = false;
+  }
+  int64_t start_cpus = 0;
+};
+
+TEST_F(Options, WordOptionsChangeOnlyOnKnownWords) {
+  struct Step {
+    const char* line;
+    bool ponder;
+    int ponderhit;
+    bool smp;
+  };
+  const Step steps[] = {
+      {"setoption name Ponder value yes", true, 2, true},
+      {"setoption name Ponder value on", true, 2, true},
+      {"setoption name Ponder value no", false, 2, true},
+      {"setoption name Ponder value true", true, 2, true},
+      {"setoption name Ponder value 0", false, 2, true},
+      {"setoption name Ponder value 1", true, 2, true},
+      {"setoption name Ponder value False", true, 2, true},
+      {"setoption name ponder value false", true, 2, true},
+      {"setoption name Move on Ponderhit value Always", true, 3, true},
+      {"setoption name Move on Ponderhit value never", true, 3, true},
+      {"setoption name Move on Ponderhit value Never", true, 1, true},
+      {"setoption name Move on Ponderhit value Sometimes", true, 2, true},
+      {"setoption name MultiProcessing value false", true, 2, false},
+      {"setoption name MultiProcessing value yes", true, 2, false},
+      {"setoption name MultiProcessing value true", true, 2, true},
+  };
+  for (const Step& s : steps) {
+    run_command(s.line);
+    EXPECT_EQ(ponder_enabled, s.ponder) << s.line;
+    EXPECT_EQ(ponderhit_mode, s.ponderhit) << s.line;
+    EXPECT_EQ(smp_enabled, s.smp) << s.line;
+  }
+}
+
+TEST_F(Options, NumCpusIsClampedAndMalformedLinesAreIgnored) {
+  struct Step {
+    const char* line;
+    int64_t cpus;
+  };
+  const Step steps[] = {
+      {"setoption name NumCPUs value 0", 1},
+      {"setoption name NumCPUs value 99", 8},
+      {"setoption name NumCPUs value 3", 3},
+      {"setoption name NumCPUs value -7", 1},
+      {"setoption name NumCPUs value 5x", 5},
+      {"setoption name NumCPUs value 99999999999999999999999", 8},
+      {"setoption value 2 name NumCPUs", 8},       // value before name
+      {"setoption name NumCPUs", 8},               // no value
+      {"setoption name NumCPUs value", 8},         // "value" without its blank
+      {"setoption name numcpus value 2", 8},       // names are case-sensitive
+      {"setoption name NumCPUs  value 2", 8},      // the name keeps the second blank
+      {"setoption  name NumCPUs value 2", 2},      // blanks before "name " do not matter
+      {"setoptionname NumCPUs value 6", 6},        // "setoption" is a prefix match
+  };
+  for (const Step& s : steps) {
+    run_command(s.line);
+    EXPECT_EQ(num_cpus, s.cpus) << s.line;
+  }
+}
+
+TEST_F(Options, HashSizesAndLimits) {
+  constexpr uint64_t MB = 1 << 20;
+  run_command("setoption name Hash value 3");
+  EXPECT_EQ(tt_entries * sizeof(TransEntry), 128 * MB);
+  run_command("setoption name Hash value 20000");
+  EXPECT_EQ(tt_entries * sizeof(TransEntry), 128 * MB);
+  run_command("setoption name Hash value 100");
+  EXPECT_EQ(tt_entries * sizeof(TransEntry), 64 * MB);
+  run_command("setoption name Hash value 4");
+  EXPECT_EQ(tt_entries * sizeof(TransEntry), 4 * MB);
+  run_command("setoption name Hash value 128");
+  EXPECT_EQ(tt_entries * sizeof(TransEntry), 128 * MB);
+
+  run_command("setoption name Pawn Hash value 3");
+  EXPECT_EQ(pawn_table_entry_count() * sizeof(PawnEntry), 2 * MB);
+  run_command("setoption name Pawn Hash value 0");
+  EXPECT_EQ(pawn_table_entry_count() * sizeof(PawnEntry), 2 * MB);
+  run_command("setoption name Pawn Hash value -4");
+  EXPECT_EQ(pawn_table_entry_count() * sizeof(PawnEntry), 2 * MB);
+  run_command("setoption name Pawn Hash value 4");
+  EXPECT_EQ(pawn_table_entry_count() * sizeof(PawnEntry), 4 * MB);
+  run_command("setoption name Pawn Hash value 2");
+  EXPECT_EQ(pawn_table_entry_count() * sizeof(PawnEntry), 2 * MB);
+}
+
+TEST_F(Options, NewGameSetsUpTheInitialPosition) {
+  Position* pos = &root_position;
+  handle_position_command(pos, "fen 4k3/8/8/8/8/8/8/4K3 b - - 7 30");
+  run_command("ucinewgame");
+  PieceCode board[64];
+  std::memcpy(board, pos->board, sizeof board);
+  PlyState state = *pos->state;
+  handle_position_command(pos, "startpos");
+  EXPECT_EQ(std::memcmp(board, pos->board, sizeof board), 0);
+  EXPECT_EQ(state.key, pos->state->key);
+  EXPECT_EQ(state.pawn_key, pos->state->pawn_key);
+  EXPECT_EQ(state.material, pos->state->material);
+  EXPECT_EQ(state.psq, pos->state->psq);
+  EXPECT_EQ(state.castling, 15);
+  EXPECT_TRUE(new_game_pending);
+}
+
+TEST_F(Options, RunningSearchIsLeftAndIgnoresPositionAndGo) {
+  Position* pos = &root_position;
+  handle_position_command(pos, "startpos");
+  uint64_t key = pos->state->key;
+  search_running = true;
+  run_command("position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+  run_command("go depth 5");
+  run_command("isready");
+  EXPECT_EQ(pos->state->key, key);
+  EXPECT_THROW(run_command("stop"), SearchAbort);
+  EXPECT_THROW(run_command("ucinewgame"), SearchAbort);
+  // The stop comes first, so the option is never applied.
+  int64_t cpus = num_cpus;
+  EXPECT_THROW(run_command("setoption name NumCPUs value 9"), SearchAbort);
+  EXPECT_EQ(num_cpus, cpus);
+
+  // "ponderhit" in the Never mode restarts the move's clock 10 ms ago; Always stops.
+  pondering = true;
+  ponderhit_mode = PONDERHIT_NEVER;
+  int64_t before = now_us();
+  run_command("ponderhit");
+  EXPECT_FALSE(pondering);
+  EXPECT_GE(search_start_time, before - 10000);
+  EXPECT_LE(search_start_time, now_us() - 10000);
+  ponderhit_mode = PONDERHIT_ALWAYS;
+  EXPECT_THROW(run_command("ponderhit"), SearchAbort);
+  search_running = false;
+  EXPECT_NO_THROW(run_command("stop"));
+}
+
+}  // namespace
+}  // namespace tarvelo

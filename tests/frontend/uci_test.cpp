@@ -1,0 +1,86 @@
+// The engine binary as a GUI sees it: the start-up banner, the "uci" reply, the matching of
+// command words and how the process ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::after_banner;
+using testing::run_engine;
+using testing::split_lines;
+
+std::string expected_uci_reply(int cpus) {
+  return "id name Tarvelo " TARVELO_VERSION "\n"
+         "id author " TARVELO_AUTHOR "\n"
+         TARVELO_ID_LINE_1 "\n"
+         TARVELO_ID_LINE_2 "\n"
+         "option name Hash type spin default 128 min 4 max 16384\n"
+         "option name Pawn Hash type spin min 1 max 1024 default 2\n"
+         "option name MultiProcessing type check default true\n"
+         "option name NumCPUs type spin min 1 max 8 default " +
+         std::to_string(cpus) +
+         "\n"
+         "option name Ponder type check default false\n"
+         "option name Move on Ponderhit type combo var Never var Sometimes var Always default "
+         "Sometimes\n"
+         "uciok\n";
+}
+
+TEST(UciLoop, BannerThenUciReplyLineForLine) {
+  auto r = run_engine("uci\nquit\n");
+  EXPECT_EQ(r.exit_status, 0);
+  auto lines = split_lines(r.out);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Tarvelo " TARVELO_VERSION);
+  EXPECT_EQ(lines[1], "compiled with PREFETCH");
+  EXPECT_EQ(lines[2], "Capitalist multicore mode compiled");
+  EXPECT_EQ(lines[3], TARVELO_BANNER_LINE);
+  int cpus = static_cast<int>(std::min(std::max(std::thread::hardware_concurrency(), 1u), 8u));
+  EXPECT_EQ(after_banner(r.out), expected_uci_reply(cpus));
+}
+
+TEST(UciLoop, ReplyShowsTheCurrentNumCpus) {
+  auto r = run_engine("setoption name NumCPUs value 3\nuci\n");
+  EXPECT_EQ(after_banner(r.out), expected_uci_reply(3));
+}
+
+// Each input is followed by the end of input, which must end the process with status 0.
+struct LoopCase {
+  const char* name;
+  std::string input;
+  std::string output;  // after the banner
+};
+
+TEST(UciLoop, MatchingRulesAndEndOfInput) {
+  const std::string long_tail(65535, 'x');
+  const LoopCase cases[] = {
+      {"empty input ends with 0", "", ""},
+      {"isready", "isready\n", "readyok\n"},
+      {"CRLF line end", "isready\r\n", "readyok\n"},
+      {"last line without newline", "isready", "readyok\n"},
+      {"exact and case-sensitive", "uci \nUCI\n uci\nIsready\nisready \nreadyok\n", ""},
+      {"unknown lines ignored", "hello\n\nsetoption\nsetoption name Foo value 1\nisready\n",
+       "readyok\n"},
+      {"quit ends at once", "isready\nquit\nisready\n", "readyok\n"},
+      {"go and gox do nothing yet", "go\ngox\nisready\n", "readyok\n"},
+      {"overlong line: its tail is no command", long_tail + "isready\nisready\n", "readyok\n"},
+      {"line of the longest length is whole", long_tail + "\nisready\n", "readyok\n"},
+  };
+  std::vector<std::string> inputs;
+  for (const LoopCase& c : cases) inputs.push_back(c.input);
+  auto results = testing::run_engines(inputs);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    EXPECT_EQ(results[i].exit_status, 0) << cases[i].name;
+    EXPECT_EQ(after_banner(results[i].out), cases[i].output) << cases[i].name;
+  }
+}
+
+}  // namespace
+}  // namespace tarvelo

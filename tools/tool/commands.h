@@ -1,0 +1,25 @@
+// Subcommands of tarvelo-tool. Each takes the arguments after its own name (argv[0] is the
+// first of them) and returns the exit status; TOOL_USAGE asks main to print the usage text.
+#pragma once
+
+namespace tarvelo {
+
+constexpr int TOOL_USAGE = -1;
+
+// show startpos|FEN [moves M1 M2 ...]: every field of the set-up position and its evaluation.
+int tool_show(int argc, char** argv);
+// perft DEPTH [startpos|FEN] [moves ...]: legal leaf counts per root move.
+int tool_perft(int argc, char** argv);
+// legal [startpos|FEN] [moves ...]: the legal moves, sorted. legal --stdin: the same for
+// each position line read, the moves of each on one line.
+int tool_legal(int argc, char** argv);
+// evalbench [PASSES]: nanoseconds per full static evaluation over fixed positions.
+int tool_evalbench(int argc, char** argv);
+
+// Sets up root_position from "startpos|FEN [moves M1 M2 ...]" in argv[0..argc) exactly as
+// the engine's "position" command would (bad FENs and moves end the process the same way).
+// With `position_required` false an empty list means the initial position. Returns false
+// when the arguments do not have that shape. `fen` receives the FEN used.
+bool tool_set_up_position(int argc, char** argv, bool position_required, const char** fen);
+
+}  // namespace tarvelo

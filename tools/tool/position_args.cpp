@@ -1,0 +1,37 @@
+// The position arguments shared by the subcommands.
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+#include "frontend/fen.h"
+#include "frontend/settings.h"
+
+namespace tarvelo {
+
+bool tool_set_up_position(int argc, char** argv, bool position_required, const char** fen) {
+  int i = 0;
+  std::string command;
+  *fen = START_FEN;
+  if (i < argc && std::strcmp(argv[i], "moves") != 0) {
+    if (std::strcmp(argv[i], "startpos") == 0) {
+      command = "startpos";
+    } else {
+      *fen = argv[i];
+      command = std::string("fen ") + argv[i];
+    }
+    ++i;
+  } else if (position_required) {
+    return false;
+  } else {
+    command = "startpos";
+  }
+  if (i < argc) {
+    if (std::strcmp(argv[i], "moves") != 0) return false;
+    command += " moves";
+    for (++i; i < argc; ++i) command += std::string(" ") + argv[i];
+  }
+  handle_position_command(&root_position, command.c_str());
+  return true;
+}
+
+}  // namespace tarvelo
