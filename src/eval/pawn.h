@@ -40,6 +40,14 @@ struct ShelterRecord {
 };
 extern ShelterRecord shelter_records[8];
 
+// One table slot: the entry as four 64-bit words, each read and written as a whole so that
+// concurrent readers and writers never race on a word; the XOR key catches mixed words.
+struct alignas(32) PawnSlot {
+  uint64_t word[4];
+};
+extern PawnSlot* pawn_table;
+extern uint64_t pawn_table_entries;  // a power of two
+
 // Allocates the table at the largest power of two not above min(megabytes, 1024), zero
 // filled; returns the size in megabytes. A failed allocation keeps the old table.
 int pawn_table_allocate(int megabytes);
@@ -55,8 +63,15 @@ bool pawn_table_probe(const Position* pos, PawnEntry* copy);
 // entry->key equal to the plain pawn key.
 void pawn_evaluate(Position* pos, PawnEntry* entry);
 
-int king_shelter_white(const Position* pos, int king_square);
-int king_shelter_black(const Position* pos, int king_square);
+// Shelter penalty of the king of colour C standing on king_square, in plain units.
+template <Color C>
+int king_shelter(const Position* pos, int king_square);
+inline int king_shelter_white(const Position* pos, int king_square) {
+  return king_shelter<WHITE>(pos, king_square);
+}
+inline int king_shelter_black(const Position* pos, int king_square) {
+  return king_shelter<BLACK>(pos, king_square);
+}
 
 // Builds shelter_records; called once at start-up.
 void pawn_masks_init();

@@ -17,7 +17,8 @@ extern uint8_t kpk_defender_to_move[64][64][6];
 void kpk_init();
 
 // Us is the side to move. Writes static_eval, the attack and checker fields and clears both
-// x-ray blocker sets.
+// x-ray blocker sets. The caller has already copied the material flags into the PlyState
+// (the single-pawn ending is recognised from them).
 template <Color Us>
 void pawn_ending(Position* pos, int value, int score_scale, PawnEntry* pawns);
 inline void pawn_ending_white(Position* pos, int value, int scale, PawnEntry* pawns) {
