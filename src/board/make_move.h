@@ -8,6 +8,24 @@
 
 namespace tarvelo {
 
+// The piece a promotion of each kind produces: White codes at the kind, Black codes at 8 + kind.
+// A bishop is entered as the light-square code; make turns it dark on a dark square.
+inline constexpr PieceCode promotion_piece[16] = {
+    0, 0, 0, 0, WHITE_KNIGHT, WHITE_LIGHT_BISHOP, WHITE_ROOK, WHITE_QUEEN,
+    0, 0, 0, 0, BLACK_KNIGHT, BLACK_LIGHT_BISHOP, BLACK_ROOK, BLACK_QUEEN,
+};
+
+// The squares beside a double-pushed pawn, by its file: where an enemy pawn could take it en
+// passant (fourth rank for a White push, fifth rank for a Black one).
+inline constexpr Bitboard ep_neighbours_white[8] = {
+    0x0000000002000000ULL, 0x0000000005000000ULL, 0x000000000A000000ULL, 0x0000000014000000ULL,
+    0x0000000028000000ULL, 0x0000000050000000ULL, 0x00000000A0000000ULL, 0x0000000040000000ULL,
+};
+inline constexpr Bitboard ep_neighbours_black[8] = {
+    0x0000000200000000ULL, 0x0000000500000000ULL, 0x0000000A00000000ULL, 0x0000001400000000ULL,
+    0x0000002800000000ULL, 0x0000005000000000ULL, 0x000000A000000000ULL, 0x0000004000000000ULL,
+};
+
 // The moves are trusted: they come from a generator or passed move_is_pseudo_legal. Moves are
 // passed without the generator mark (bit 15). The template colour is the side to move.
 template <Color Us>

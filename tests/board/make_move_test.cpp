@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/make_move.h"
+#include "board/side.h"
+#include "frontend/time_control.h"
+#include "support/fen_position.h"
+#include "support/fresh_state.h"
+
+using namespace tarvelo;
+using namespace tarvelo::test;
+
+namespace {
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+int square_of(const char* text) { return make_square(text[0] - 'a', text[1] - '1'); }
+
+// A coordinate move with the kind it has in `pos`: castling for a two-file king move, en
+// passant for a pawn moving to the en-passant square, a promotion for a trailing letter.
+Move move_in(const Position* pos, const std::string& text) {
+  int from = square_of(text.c_str()), to = square_of(text.c_str() + 2);
+  int kind = MOVE_NORMAL;
+  PieceCode p = pos->board[from];
+  if (piece_kind(p) == WHITE_KING && (from - to == 2 || to - from == 2)) kind = MOVE_CASTLE;
+  if (piece_kind(p) == WHITE_PAWN && to == pos->state->ep_square && file_of(from) != file_of(to))
+    kind = MOVE_EN_PASSANT;
+  if (text.size() == 5) kind = MOVE_PROMO_KNIGHT + static_cast<int>(std::string("nbrq").find(text[4]));
+  return make_move_code(from, to, kind);
+}
+
+void make(Position* pos, Move m) {
+  if (pos->side_to_move == WHITE)
+    make_move_white(pos, m);
+  else
+    make_move_black(pos, m);
+}
+void unmake(Position* pos, Move m) {
+  if (pos->side_to_move == WHITE)
+    unmake_move_black(pos, m);
+  else
+    unmake_move_white(pos, m);
+}
+
+struct MoveCase {
+  const char* name;
+  const char* fen;
+  const char* move;
+  uint8_t castling_after;
+  const char* ep_after;  // "-" for none
+  PieceCode captured;
+  const char* square;  // a square to look at afterwards, and the piece expected there
+  PieceCode piece;
+  bool unusual;  // MATERIAL_UNUSUAL set after the move
+};
+
+const MoveCase MOVE_CASES[] = {
+    {"WhiteShortCastle", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 9", "e1g1", BLACK_OO | BLACK_OOO, "-", EMPTY, "f1", WHITE_ROOK, false},
+    {"WhiteLongCastle", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 9", "e1c1", BLACK_OO | BLACK_OOO, "-", EMPTY, "d1", WHITE_ROOK, false},
+    {"BlackShortCastle", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 9", "e8g8", WHITE_OO | WHITE_OOO, "-", EMPTY, "f8", BLACK_ROOK, false},
+    {"BlackLongCastle", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 9", "e8c8", WHITE_OO | WHITE_OOO, "-", EMPTY, "d8", BLACK_ROOK, false},
+    {"KingMoveLosesBothRights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 9", "e1f2", BLACK_OO | BLACK_OOO, "-", EMPTY, "e1", EMPTY, false},
+    {"RookMoveLosesOneRight", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 9", "a8a5", WHITE_OO | WHITE_OOO | BLACK_OO, "-", EMPTY, "a5", BLACK_ROOK, false},
+    {"CaptureOnH8LosesBlackShort", "r3k2r/8/8/8/8/8/1B6/4K3 w kq - 0 1", "b2h8", BLACK_OOO, "-", BLACK_ROOK, "h8", WHITE_DARK_BISHOP, false},
+    {"BlackCapturesPawn", "4k3/8/8/8/8/8/4Pq2/4K3 b - - 3 1", "f2e2", 0, "-", WHITE_PAWN, "e2", BLACK_QUEEN, false},
+    {"WhiteEnPassant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0, "-", EMPTY, "d5", EMPTY, false},
+    {"BlackEnPassant", "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3", 0, "-", EMPTY, "d4", EMPTY, false},
+    {"BishopPromotionOnLight", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8b", 0, "-", EMPTY, "a8", WHITE_LIGHT_BISHOP, false},
+    {"BishopPromotionOnDark", "4k3/7P/8/8/8/8/8/4K3 w - - 0 1", "h7h8b", 0, "-", EMPTY, "h8", WHITE_DARK_BISHOP, false},
+    {"BlackBishopPromotionOnDark", "4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2a1b", 0, "-", EMPTY, "a1", BLACK_DARK_BISHOP, false},
+    {"BlackBishopPromotionOnLight", "4k3/8/8/8/8/8/7p/4K3 b - - 0 1", "h2h1b", 0, "-", EMPTY, "h1", BLACK_LIGHT_BISHOP, false},
+    {"FirstQueen", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 0, "-", EMPTY, "a8", WHITE_QUEEN, false},
+    {"SecondQueen", "4k3/P7/8/8/8/8/8/Q3K3 w - - 0 1", "a7a8q", 0, "-", EMPTY, "a8", WHITE_QUEEN, true},
+    {"SecondBlackQueen", "4k3/8/8/8/8/8/p7/4K2q b - - 0 1", "a2a1q", 0, "-", EMPTY, "a1", BLACK_QUEEN, true},
+    {"SecondKnightIsUnusual", "4k3/P7/8/8/8/8/8/1N2K3 w - - 0 1", "a7a8n", 0, "-", EMPTY, "a8", WHITE_KNIGHT, true},
+    {"BishopOfOtherColourIsUsual", "4k3/7P/8/8/8/8/8/4KB2 w - - 0 1", "h7h8b", 0, "-", EMPTY, "h8", WHITE_DARK_BISHOP, false},
+    {"CapturePromotion", "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8n", 0, "-", BLACK_ROOK, "b8", WHITE_KNIGHT, false},
+    {"DoublePushBesideEnemy", "4k3/8/8/8/5p2/8/4P3/4K3 w - - 0 1", "e2e4", 0, "e3", EMPTY, "e4", WHITE_PAWN, false},
+    {"BlackDoublePushBesideEnemy", "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "d7d5", 0, "d6", EMPTY, "d5", BLACK_PAWN, false},
+    {"DoublePushAlone", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4", 0, "-", EMPTY, "e4", WHITE_PAWN, false},
+    // Square numbers run on across the board's edge: h4 + 1 is a5 and a5 - 1 is h4.
+    {"DoublePushOnHFileIgnoresAFile", "4k3/8/8/p7/8/8/7P/4K3 w - - 0 1", "h2h4", 0, "-", EMPTY, "h4", WHITE_PAWN, false},
+    {"BlackDoublePushOnAFileIgnoresHFile", "4k3/p7/8/8/7P/8/8/4K3 b - - 0 1", "a7a5", 0, "-", EMPTY, "a5", BLACK_PAWN, false},
+    {"EnPassantRightExpires", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e1d1", 0, "-", EMPTY, "d5", BLACK_PAWN, false},
+};
+
+class MakeUnmake : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MakeUnmake, UpdatesIncrementallyAndRestoresExactly) {
+  const MoveCase& c = GetParam();
+  OwnedPosition owned;
+  Position* pos = owned.get();
+  place_fen(pos, c.fen);
+  pos->thread_index = 1;  // no input poll from a test
+  const PositionSnapshot before = take_snapshot(pos);
+  const Move m = move_in(pos, c.move);
+
+  make(pos, m);
+  ASSERT_TRUE(board_is_consistent(pos));
+  EXPECT_TRUE(state_is_fresh(pos));
+  const PlyState* st = pos->state;
+  EXPECT_EQ(st, before.state + 1);
+  EXPECT_EQ(pos->height, 1);
+  EXPECT_EQ(pos->key_count, 1);
+  EXPECT_EQ(st->move, m);
+  EXPECT_EQ(st->castling, c.castling_after);
+  EXPECT_EQ(st->ep_square, std::string(c.ep_after) == "-" ? 0 : square_of(c.ep_after));
+  EXPECT_EQ(st->captured, c.captured);
+  EXPECT_EQ(pos->board[square_of(c.square)], c.piece);
+  EXPECT_EQ((st->material & MATERIAL_UNUSUAL) != 0, c.unusual);
+  const PieceCode mover = before.board[move_from(m)];
+  const bool resets = c.captured != EMPTY || piece_kind(mover) == WHITE_PAWN || move_kind(m) == MOVE_CASTLE;
+  EXPECT_EQ(st->rule50, resets ? 0 : before.ply_state().rule50 + 1);
+
+  unmake(pos, m);
+  EXPECT_TRUE(same_position(before, take_snapshot(pos)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, MakeUnmake, ::testing::ValuesIn(MOVE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Keys, StartPositionAndFirstMove) {
+  OwnedPosition owned;
+  Position* pos = owned.get();
+  place_fen(pos, START);
+  EXPECT_EQ(pos->state->key, 0x9A06F9C22B5AD318ULL);
+  EXPECT_EQ(pos->state->pawn_key, 0x148305DB2ED790FAULL);
+  EXPECT_EQ(pos->state->material, 0x06683F20u);
+  pos->thread_index = 1;
+  make_move_white(pos, move_in(pos, "e2e4"));
+  EXPECT_EQ(pos->state->key, 0xF86D95A9E5A2DC23ULL);
+  EXPECT_EQ(pos->key_history[1], 0xF86D95A9E5A2DC23ULL);
+}
+
+// The engine's own set-up and the incremental updates agree with the recomputation.
+TEST(Keys, SetUpFromFenThenMovesStaysFresh) {
+  auto owned = tarvelo::testing::position_from_fen(START);
+  Position* pos = owned.get();
+  ASSERT_TRUE(board_is_consistent(pos));
+  EXPECT_TRUE(state_is_fresh(pos));
+  EXPECT_EQ(pos->state->key, 0x9A06F9C22B5AD318ULL);
+  pos->thread_index = 1;
+  for (const char* text : {"e2e4", "c7c5", "g1f3", "d8a5"}) {
+    make(pos, move_in(pos, text));
+    ASSERT_TRUE(board_is_consistent(pos)) << text;
+    EXPECT_TRUE(state_is_fresh(pos)) << text;
+  }
+}
+
+TEST(MakeMove, OnlyWhiteMovesOfTheMainThreadCountTowardThePoll) {
+  OwnedPosition owned;
+  Position* pos = owned.get();
+  place_fen(pos, START);
+  const uint64_t saved_counter = poll_counter;
+  poll_counter = 1;  // far from a multiple of 4096, so the poll itself stays out of the way
+  pos->thread_index = 0;
+  make_move_white(pos, move_in(pos, "e2e4"));
+  EXPECT_EQ(poll_counter, 2u);
+  make_move_black(pos, move_in(pos, "e7e5"));
+  EXPECT_EQ(poll_counter, 2u);
+  pos->thread_index = 3;
+  make_move_white(pos, move_in(pos, "d2d4"));
+  EXPECT_EQ(poll_counter, 2u);
+  EXPECT_EQ(pos->nodes, 3u);
+  poll_counter = saved_counter;
+}
+
+// A short game with every kind of move, made and then taken back move by move, checking the
+// incremental fields after each step.
+TEST(MakeUnmakeSequence, GameWithEveryKindOfMove) {
+  OwnedPosition owned;
+  Position* pos = owned.get();
+  place_fen(pos, START);
+  pos->thread_index = 1;
+  const char* game[] = {"e2e4", "d7d5", "e4e5", "f7f5", "e5f6", "g8f6", "g1f3", "c8e6", "f1e2",
+                        "d8d7", "e1g1", "b8c6", "b2b4", "e8c8", "f3g5", "d5d4", "c2c4", "d4c3",
+                        "g5e6", "c3d2", "e6d8", "d2c1q", "d8c6", "c1d1", "f1d1", "d7d1", "e2d1"};
+  std::vector<PositionSnapshot> snapshots;
+  std::vector<Move> moves;
+  for (const char* text : game) {
+    snapshots.push_back(take_snapshot(pos));
+    moves.push_back(move_in(pos, text));
+    make(pos, moves.back());
+    ASSERT_TRUE(board_is_consistent(pos)) << text;
+    ASSERT_TRUE(state_is_fresh(pos)) << text;
+  }
+  while (!moves.empty()) {
+    unmake(pos, moves.back());
+    moves.pop_back();
+    ASSERT_TRUE(same_position(snapshots.back(), take_snapshot(pos))) << game[moves.size()];
+    snapshots.pop_back();
+  }
+}
+
+TEST(NullMove, PassesTheTurnAndComesBack) {
+  OwnedPosition owned;
+  Position* pos = owned.get();
+  place_fen(pos, "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 4 30");
+  PlyState* root = pos->state;
+  root->static_eval = 37;
+  root->positional_score = -12;
+  root->lazy_count = 2;
+  root->material_flags = 0x13;
+  root->white_attacks = 0x1234;
+  root->black_xray_blockers = 0x99;
+  (root + 1)->material_flags = 0xF3;  // left over from an earlier node at this height
+  (root + 1)->killer1 = 0x123;
+  const uint64_t nodes = pos->nodes;
+  const PositionSnapshot before = take_snapshot(pos);
+
+  make_null_move(pos);
+  const PlyState* st = pos->state;
+  EXPECT_EQ(st, root + 1);
+  EXPECT_EQ(pos->nodes, nodes + 1);
+  EXPECT_EQ(pos->side_to_move, WHITE);
+  EXPECT_EQ(pos->height, 1);
+  EXPECT_EQ(st->move, 0);
+  EXPECT_EQ(st->ep_square, 0);
+  EXPECT_EQ(st->rule50, 5);
+  EXPECT_EQ(st->key, root->key ^ side_key ^ ep_keys[3]);
+  EXPECT_TRUE(state_is_fresh(pos));
+  EXPECT_EQ(st->static_eval, -42);
+  EXPECT_EQ(st->positional_score, -12);
+  EXPECT_EQ(st->lazy_count, 2);
+  EXPECT_EQ(st->material_flags, 0xF0);  // no null-move permission for either side
+  EXPECT_EQ(st->white_attacks, 0x1234u);
+  EXPECT_EQ(st->black_xray_blockers, 0x99u);
+  EXPECT_EQ(st->killer1, 0x123);
+  EXPECT_EQ(root->saved_material_flags, 0x13);
+
+  root->material_flags = 0;  // what the search below may have left here
+  unmake_null_move(pos);
+  EXPECT_EQ(root->material_flags, 0x13);
+  PositionSnapshot expected = before;
+  PlyState s = expected.ply_state();
+  s.saved_material_flags = 0x13;
+  expected.set_ply_state(s);
+  EXPECT_TRUE(same_position(expected, take_snapshot(pos)));
+}
+
+struct PseudoLegalCase {
+  const char* name;
+  const char* fen;
+  const char* move;
+  int kind;  // -1: the kind the move has in the position
+  Bitboard enemy_attacks;
+  bool expected;
+};
+
+constexpr Bitboard at(Square sq) { return Bitboard{1} << sq; }
+
+const PseudoLegalCase PSEUDO_LEGAL_CASES[] = {
+    {"EmptyOrigin", START, "e3e4", -1, 0, false},
+    {"EnemyPiece", START, "e7e5", -1, 0, false},
+    {"OwnPieceOnDestination", START, "d1d2", -1, 0, false},
+    {"RookAlongFile", "4k3/8/8/8/8/8/8/4K2R w - - 0 1", "h1h8", -1, 0, true},
+    {"CaptureOfKing", "7k/8/8/8/8/8/8/4K2R w - - 0 1", "h1h8", -1, 0, false},
+    {"SinglePush", START, "e2e3", -1, 0, true},
+    {"DoublePush", START, "e2e4", -1, 0, true},
+    {"DoublePushOntoPiece", "4k3/8/8/8/4p3/8/4P3/4K3 w - - 0 1", "e2e4", -1, 0, false},
+    {"DoublePushThroughPiece", "4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", "e2e4", -1, 0, false},
+    {"DoublePushNotFromSecondRank", "4k3/8/8/8/8/4P3/8/4K3 w - - 0 1", "e3e5", -1, 0, false},
+    {"PushOntoPiece", "4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1", "e2e3", -1, 0, false},
+    {"PawnCapture", "4k3/8/8/8/8/3p4/4P3/4K3 w - - 0 1", "e2d3", -1, 0, true},
+    {"PawnDiagonalToEmpty", START, "e2d3", -1, 0, false},
+    {"PushToLastRankNeedsPromotion", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", -1, 0, false},
+    {"Promotion", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -1, 0, true},
+    {"EnPassant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", -1, 0, true},
+    {"EnPassantGone", "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "e5d6", MOVE_EN_PASSANT, 0, false},
+    {"StaleEnPassantOntoPiece", "4k3/8/3n4/3pP3/8/8/8/4K3 w - - 0 1", "e5d6", MOVE_EN_PASSANT, 0, false},
+    {"StalePromotionKindOnRook", "4k3/R7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -1, 0, false},
+    {"KnightJump", START, "g1f3", -1, 0, true},
+    {"KnightNoJump", START, "g1g3", -1, 0, false},
+    {"BishopBlocked", START, "f1c4", -1, 0, false},
+    {"BishopOpen", "4k3/8/8/8/8/8/8/4KB2 w - - 0 1", "f1a6", -1, 0, true},
+    {"RookBlocked", START, "a1a3", -1, 0, false},
+    {"QueenDiagonal", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1h5", -1, 0, true},
+    {"QueenNotALine", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1e3", -1, 0, false},
+    {"KingStep", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2", -1, 0, true},
+    {"KingIntoAttack", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2", -1, at(E2), false},
+    {"ShortCastle", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, 0, true},
+    {"ShortCastleThroughAttack", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, at(F1), false},
+    {"ShortCastleIntoAttack", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, at(G1), false},
+    {"ShortCastleWithoutRight", "4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", "e1g1", -1, 0, false},
+    {"ShortCastleBlocked", "4k3/8/8/8/8/8/8/R3K1NR w KQ - 0 1", "e1g1", -1, 0, false},
+    {"LongCastleWithB1Attacked", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", -1, at(B1), true},
+    {"LongCastleThroughAttack", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", -1, at(D1), false},
+    {"LongCastleB1Occupied", "4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "e1c1", -1, 0, false},
+    {"BlackDoublePush", "4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", "e7e5", -1, 0, true},
+    {"BlackDoublePushOntoPiece", "4k3/4p3/8/4N3/8/8/8/4K3 b - - 0 1", "e7e5", -1, 0, false},
+    {"BlackBackwardPush", "4k3/8/8/4p3/8/8/8/4K3 b - - 0 1", "e5e6", -1, 0, false},
+    {"BlackEnPassant", "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3", -1, 0, true},
+    {"BlackCaptureOfKing", "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1", "d2e1", -1, 0, false},
+    {"BlackLongCastle", "r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8c8", -1, at(B8), true},
+    {"BlackLongCastleThroughAttack", "r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8c8", -1, at(C8), false},
+    {"BlackShortCastleThroughAttack", "r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8g8", -1, at(F8), false},
+    {"BlackKingIntoAttack", "4k3/8/8/8/8/8/8/4K3 b - - 0 1", "e8d7", -1, at(D7), false},
+};
+
+class PseudoLegal : public ::testing::TestWithParam<PseudoLegalCase> {};
+
+TEST_P(PseudoLegal, Accepts) {
+  const PseudoLegalCase& c = GetParam();
+  OwnedPosition owned;
+  Position* pos = owned.get();
+  place_fen(pos, c.fen);
+  Move m = move_in(pos, c.move);
+  if (c.kind >= 0) m = make_move_code(move_from(m), move_to(m), c.kind);
+  // The attacks of the side to move must not matter.
+  if (pos->side_to_move == WHITE) {
+    pos->state->black_attacks = c.enemy_attacks;
+    pos->state->white_attacks = ~Bitboard{0};
+    EXPECT_EQ(move_is_pseudo_legal_white(pos, m), c.expected);
+  } else {
+    pos->state->white_attacks = c.enemy_attacks;
+    pos->state->black_attacks = ~Bitboard{0};
+    EXPECT_EQ(move_is_pseudo_legal_black(pos, m), c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, PseudoLegal, ::testing::ValuesIn(PSEUDO_LEGAL_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Test helpers that recompute a Position's redundant fields from its board, to check what
+// make and unmake keep up to date incrementally.
+//
+//   OwnedPosition owned;                       // a zeroed Position with its own PlyState stack
+//   place_fen(owned.get(), "8/8/... w KQ - 0 1"); // board and fresh state, no evaluation run
+//   EXPECT_TRUE(board_is_consistent(pos));     // bitboards, occupancies, king squares
+//   EXPECT_TRUE(state_is_fresh(pos));          // key, pawn_key, material, psq, key history
+//   PositionSnapshot before = take_snapshot(pos); ...; EXPECT_TRUE(same_position(before, take_snapshot(pos)));
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/geometry.h"
+#include "board/keys.h"
+#include "board/position.h"
+#include "board/types.h"
+#include "eval/psq.h"
+
+namespace tarvelo::test {
+
+// A value-initialised Position that owns its PlyState stack.
+struct OwnedPosition {
+  std::unique_ptr<Position> pos = std::make_unique<Position>();
+  std::unique_ptr<PlyState[]> stack = std::make_unique<PlyState[]>(STATE_STACK_SIZE);
+  OwnedPosition() { pos->state = pos->state_stack = stack.get(); }
+  Position* get() { return pos.get(); }
+  Position* operator->() { return pos.get(); }
+};
+
+struct FreshState {
+  uint64_t key = 0;
+  uint64_t pawn_key = 0;
+  uint32_t material = 0;  // plain weighted sum, never with MATERIAL_UNUSUAL
+  PackedScore psq = 0;
+};
+
+// key, pawn_key, material and psq from board, side_to_move and the current castling and
+// en-passant fields.
+inline FreshState compute_fresh_state(const Position* pos) {
+  FreshState f;
+  f.pawn_key = PAWN_KEY_BASE;
+  uint32_t psq = 0;  // summed unsigned so that a bad table cannot make the helper overflow
+  for (int sq = 0; sq < 64; ++sq) {
+    PieceCode p = pos->board[sq];
+    if (p == EMPTY) continue;
+    f.key ^= zobrist[p][sq];
+    if (piece_kind(p) == WHITE_PAWN || piece_kind(p) == WHITE_KING) f.pawn_key ^= zobrist[p][sq];
+    f.material += material_weight[p];
+    psq += static_cast<uint32_t>(psq_table[p][sq]);
+  }
+  f.psq = static_cast<PackedScore>(psq);
+  const PlyState* st = pos->state;
+  f.key ^= castle_keys[st->castling & 15];
+  f.pawn_key ^= castle_keys[st->castling & 15];
+  if (st->ep_square) f.key ^= ep_keys[st->ep_square & 7];
+  if (pos->side_to_move == WHITE) f.key ^= side_key;
+  return f;
+}
+
+// Bitboards, plain and rotated occupancies and king squares agree with `board`.
+inline ::testing::AssertionResult board_is_consistent(const Position* pos) {
+  Bitboard expected[16] = {};
+  Bitboard files = 0, a8h1 = 0, a1h8 = 0;
+  int kings[16] = {};
+  for (int sq = 0; sq < 64; ++sq) {
+    PieceCode p = pos->board[sq];
+    if (p == EMPTY) continue;
+    if (p == 8 || p > 15) return ::testing::AssertionFailure() << "bad piece code on square " << sq;
+    if (piece_kind(p) == WHITE_LIGHT_BISHOP && is_dark_square(sq))
+      return ::testing::AssertionFailure() << "light-square bishop code on dark square " << sq;
+    if (piece_kind(p) == WHITE_DARK_BISHOP && !is_dark_square(sq))
+      return ::testing::AssertionFailure() << "dark-square bishop code on light square " << sq;
+    expected[p] |= bit(sq);
+    expected[p & 8] |= bit(sq);
+    files |= set_files[sq];
+    a8h1 |= set_diag_a8h1[sq];
+    a1h8 |= set_diag_a1h8[sq];
+    kings[p]++;
+  }
+  for (int i = 0; i < 16; ++i)
+    if (pos->bitboards[i] != expected[i])
+      return ::testing::AssertionFailure() << "bitboards[" << i << "] is " << std::hex << pos->bitboards[i]
+                                           << ", board says " << expected[i];
+  if (pos->occupied != (expected[0] | expected[8])) return ::testing::AssertionFailure() << "occupied";
+  if (pos->occupied_files != files) return ::testing::AssertionFailure() << "occupied_files";
+  if (pos->occupied_diag_a8h1 != a8h1) return ::testing::AssertionFailure() << "occupied_diag_a8h1";
+  if (pos->occupied_diag_a1h8 != a1h8) return ::testing::AssertionFailure() << "occupied_diag_a1h8";
+  if (kings[WHITE_KING] != 1 || pos->board[pos->white_king_square] != WHITE_KING)
+    return ::testing::AssertionFailure() << "white_king_square " << int(pos->white_king_square);
+  if (kings[BLACK_KING] != 1 || pos->board[pos->black_king_square] != BLACK_KING)
+    return ::testing::AssertionFailure() << "black_king_square " << int(pos->black_king_square);
+  return ::testing::AssertionSuccess();
+}
+
+// The current PlyState's keys, material (without MATERIAL_UNUSUAL) and psq are what a fresh
+// computation gives, and the key history ends with the current key.
+inline ::testing::AssertionResult state_is_fresh(const Position* pos) {
+  FreshState f = compute_fresh_state(pos);
+  const PlyState* st = pos->state;
+  std::ostringstream out;
+  out << std::hex;
+  if (st->key != f.key) out << " key " << st->key << " fresh " << f.key << ";";
+  if (st->pawn_key != f.pawn_key) out << " pawn_key " << st->pawn_key << " fresh " << f.pawn_key << ";";
+  if ((st->material & ~MATERIAL_UNUSUAL) != f.material)
+    out << " material " << st->material << " fresh " << f.material << ";";
+  if (st->psq != f.psq) out << " psq " << st->psq << " fresh " << f.psq << ";";
+  if (pos->key_history[pos->key_count] != st->key) out << " key_history[key_count] " << pos->key_history[pos->key_count] << ";";
+  if (out.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << out.str();
+}
+
+// Sets up a position from the first four FEN fields (rule50 from the fifth when present),
+// by hand: no validation, no evaluation. Bishops get the code of their square's colour. The
+// attack and evaluation fields of the state stay 0.
+inline void place_fen(Position* pos, const std::string& fen) {
+  std::istringstream in(fen);
+  std::string placement, side, castling, ep;
+  int rule50 = 0;
+  in >> placement >> side >> castling >> ep >> rule50;
+  std::memset(pos->board, 0, sizeof pos->board);
+  std::memset(pos->bitboards, 0, sizeof pos->bitboards);
+  pos->occupied = pos->occupied_files = pos->occupied_diag_a8h1 = pos->occupied_diag_a1h8 = 0;
+  int sq = A8;
+  for (char ch : placement) {
+    if (ch == '/') {
+      sq -= 16;
+    } else if (ch >= '1' && ch <= '8') {
+      sq += ch - '0';
+    } else {
+      static const std::string letters = "PNKBRQ";
+      static const PieceCode codes[] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_KING, WHITE_LIGHT_BISHOP, WHITE_ROOK, WHITE_QUEEN};
+      PieceCode p = codes[letters.find(static_cast<char>(std::toupper(ch)))];
+      if (p == WHITE_LIGHT_BISHOP && is_dark_square(sq)) p = WHITE_DARK_BISHOP;
+      if (std::islower(static_cast<unsigned char>(ch))) p |= 8;
+      pos->board[sq] = p;
+      pos->bitboards[p] |= bit(sq);
+      pos->bitboards[p & 8] |= bit(sq);
+      occupancy_add(pos, sq);
+      if (p == WHITE_KING) pos->white_king_square = static_cast<uint8_t>(sq);
+      if (p == BLACK_KING) pos->black_king_square = static_cast<uint8_t>(sq);
+      ++sq;
+    }
+  }
+  pos->side_to_move = side == "w" ? WHITE : BLACK;
+  pos->height = 0;
+  std::memset(static_cast<void*>(pos->state_stack), 0, sizeof(PlyState) * 256);
+  pos->state = pos->state_stack;
+  PlyState* st = pos->state;
+  for (char ch : castling) {
+    if (ch == 'K') st->castling |= WHITE_OO;
+    if (ch == 'Q') st->castling |= WHITE_OOO;
+    if (ch == 'k') st->castling |= BLACK_OO;
+    if (ch == 'q') st->castling |= BLACK_OOO;
+  }
+  st->ep_square = ep == "-" ? 0 : static_cast<uint8_t>(make_square(ep[0] - 'a', ep[1] - '1'));
+  st->rule50 = static_cast<uint8_t>(rule50);
+  FreshState f = compute_fresh_state(pos);
+  st->key = f.key;
+  st->pawn_key = f.pawn_key;
+  st->material = f.material;
+  st->psq = f.psq;
+  pos->key_count = 0;
+  pos->key_history[0] = st->key;
+}
+
+// Everything make and unmake may touch, copied bit for bit (but `nodes`): the board part of
+// the Position, the stack pointers, the key history up to the current key and the raw bytes
+// of the current PlyState.
+struct PositionSnapshot {
+  PieceCode board[64];
+  Bitboard bitboards[16];
+  Bitboard occupied, occupied_files, occupied_diag_a8h1, occupied_diag_a1h8;
+  uint8_t white_xray_source[64], black_xray_source[64];
+  uint8_t side_to_move, white_king_square, black_king_square, height;
+  const PlyState* state;
+  int64_t key_count;
+  std::vector<uint64_t> key_history;
+  unsigned char state_bytes[sizeof(PlyState)];
+
+  // The current PlyState as a record, to adjust a field the caller expects to differ.
+  PlyState ply_state() const {
+    PlyState s;
+    std::memcpy(static_cast<void*>(&s), state_bytes, sizeof s);
+    return s;
+  }
+  void set_ply_state(const PlyState& s) { std::memcpy(state_bytes, static_cast<const void*>(&s), sizeof s); }
+};
+
+inline PositionSnapshot take_snapshot(const Position* pos) {
+  PositionSnapshot s;
+  std::memcpy(s.board, pos->board, sizeof s.board);
+  std::memcpy(s.bitboards, pos->bitboards, sizeof s.bitboards);
+  s.occupied = pos->occupied;
+  s.occupied_files = pos->occupied_files;
+  s.occupied_diag_a8h1 = pos->occupied_diag_a8h1;
+  s.occupied_diag_a1h8 = pos->occupied_diag_a1h8;
+  std::memcpy(s.white_xray_source, pos->white_xray_source, sizeof s.white_xray_source);
+  std::memcpy(s.black_xray_source, pos->black_xray_source, sizeof s.black_xray_source);
+  s.side_to_move = pos->side_to_move;
+  s.white_king_square = pos->white_king_square;
+  s.black_king_square = pos->black_king_square;
+  s.height = pos->height;
+  s.state = pos->state;
+  s.key_count = pos->key_count;
+  s.key_history.assign(pos->key_history, pos->key_history + pos->key_count + 1);
+  std::memcpy(s.state_bytes, static_cast<const void*>(pos->state), sizeof(PlyState));
+  return s;
+}
+
+// Names every part in which two snapshots differ.
+inline ::testing::AssertionResult same_position(const PositionSnapshot& a, const PositionSnapshot& b) {
+  std::string diff;
+  auto check = [&diff](bool same, const char* name) {
+    if (!same) diff += std::string(" ") + name;
+  };
+  check(!std::memcmp(a.board, b.board, sizeof a.board), "board");
+  check(!std::memcmp(a.bitboards, b.bitboards, sizeof a.bitboards), "bitboards");
+  check(a.occupied == b.occupied, "occupied");
+  check(a.occupied_files == b.occupied_files, "occupied_files");
+  check(a.occupied_diag_a8h1 == b.occupied_diag_a8h1, "occupied_diag_a8h1");
+  check(a.occupied_diag_a1h8 == b.occupied_diag_a1h8, "occupied_diag_a1h8");
+  check(!std::memcmp(a.white_xray_source, b.white_xray_source, 64), "white_xray_source");
+  check(!std::memcmp(a.black_xray_source, b.black_xray_source, 64), "black_xray_source");
+  check(a.side_to_move == b.side_to_move, "side_to_move");
+  check(a.white_king_square == b.white_king_square, "white_king_square");
+  check(a.black_king_square == b.black_king_square, "black_king_square");
+  check(a.height == b.height, "height");
+  check(a.state == b.state, "state");
+  check(a.key_count == b.key_count, "key_count");
+  check(a.key_history == b.key_history, "key_history");
+  check(!std::memcmp(a.state_bytes, b.state_bytes, sizeof a.state_bytes), "current PlyState");
+  if (diff.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "differs in" << diff;
+}
+
+}  // namespace tarvelo::test
