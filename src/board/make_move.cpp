@@ -329,7 +329,9 @@ bool move_is_pseudo_legal(Position* pos, Move m) {
     return (bishop_attacks(pos, from) & square_bit[to]) != 0;
 
   const Bitboard enemy_attacks = attacks_of<S::them>(pos->state);
-  if (kind == MOVE_CASTLE) {
+  // Castling out of check is never possible; the generators never offer it, but a stale hash
+  // move of an in-check node could.
+  if (kind == MOVE_CASTLE && !(enemy_attacks & square_bit[from])) {
     const Bitboard empty_squares = ~pos->occupied;
     if (to == S::relative_square(G1)) {
       const Bitboard path = square_bit[S::relative_square(F1)] | square_bit[S::relative_square(G1)];

@@ -282,6 +282,8 @@ const PseudoLegalCase PSEUDO_LEGAL_CASES[] = {
     {"ShortCastle", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, 0, true},
     {"ShortCastleThroughAttack", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, at(F1), false},
     {"ShortCastleIntoAttack", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, at(G1), false},
+    {"ShortCastleOutOfCheck", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, at(E1), false},
+    {"LongCastleOutOfCheck", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", -1, at(E1), false},
     {"ShortCastleWithoutRight", "4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", "e1g1", -1, 0, false},
     {"ShortCastleBlocked", "4k3/8/8/8/8/8/8/R3K1NR w KQ - 0 1", "e1g1", -1, 0, false},
     {"LongCastleWithB1Attacked", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", -1, at(B1), true},
