@@ -16,6 +16,9 @@ constexpr int EVAL_CACHE_SIZE = 32768;
 // 15-bit move that led here or 0.
 void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move);
 
+// Slot key & (EVAL_CACHE_SIZE - 1) holds (key with its low 16 bits cleared) | (static_eval &
+// 0xffff). Shared by all threads without a lock: during a search every access is a whole-word
+// relaxed std::atomic_ref load or store.
 extern uint64_t eval_cache[EVAL_CACHE_SIZE];
 void eval_cache_clear();
 

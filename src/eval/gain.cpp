@@ -1,9 +1,11 @@
 #include "eval/gain.h"
 
+#include <cstring>
+
 namespace tarvelo {
 
 int16_t gain_table[8][16][4096];
 
-void gain_table_clear() {}
+void gain_table_clear() { std::memset(gain_table, 0, sizeof gain_table); }
 
 }  // namespace tarvelo
