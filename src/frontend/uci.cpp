@@ -8,6 +8,7 @@
 #include "eval/gain.h"
 #include "eval/pawn.h"
 #include "frontend/fen.h"
+#include "frontend/go.h"
 #include "frontend/output.h"
 #include "frontend/settings.h"
 #include "frontend/time_control.h"
@@ -15,6 +16,7 @@
 #include "platform/input.h"
 #include "platform/process.h"
 #include "search/abort.h"
+#include "search/driver.h"
 #include "search/history.h"
 #include "search/tt.h"
 #include "smp/threads.h"
@@ -133,10 +135,10 @@ void execute_command(Position* pos, char* line) {
     if (search_running) return;
     handle_position_command(&root_position, line[8] == 0 ? line + 8 : line + 9);
   } else if (starts_with(line, "go")) {
+    // A search is already running on this position: the line is dropped.
     if (search_running) return;
-    // The search is started here once it exists: parse the limits, then search
-    // `root_position` when it is valid.
-    (void)pos;
+    handle_go(pos, line);
+    if (position_valid) run_search(&root_position);
   }
 }
 
@@ -174,8 +176,9 @@ void new_game(Position* pos) {
   pos->state->castling = WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
   pos->state->ep_square = 0;
   pos->state->rule50 = 0;
-  // The search driver's memory of the previous search (its depth, the hash-move shortcut)
-  // is reset here too once the driver exists.
+  // The search driver's memory of the previous search: no hash-move shortcut into a new game.
+  prev_search_depth = 1000;
+  hash_shortcut_allowed = false;
   new_game_pending = true;
   place_initial_pieces(pos);
   pos->key_count = 0;

@@ -69,7 +69,6 @@ TEST(UciLoop, MatchingRulesAndEndOfInput) {
       {"unknown lines ignored", "hello\n\nsetoption\nsetoption name Foo value 1\nisready\n",
        "readyok\n"},
       {"quit ends at once", "isready\nquit\nisready\n", "readyok\n"},
-      {"go and gox do nothing yet", "go\ngox\nisready\n", "readyok\n"},
       {"overlong line: its tail is no command", long_tail + "isready\nisready\n", "readyok\n"},
       {"line of the longest length is whole", long_tail + "\nisready\n", "readyok\n"},
   };
@@ -80,6 +79,16 @@ TEST(UciLoop, MatchingRulesAndEndOfInput) {
     EXPECT_EQ(results[i].exit_status, 0) << cases[i].name;
     EXPECT_EQ(after_banner(results[i].out), cases[i].output) << cases[i].name;
   }
+}
+
+// "go" is matched on its first two characters: "gox" starts a search without limits, which the
+// next "stop" ends with the best move.
+TEST(UciLoop, GoIsAPrefixCommand) {
+  auto r = run_engine("position startpos\ngox\nstop\n");
+  EXPECT_EQ(r.exit_status, 0);
+  auto lines = split_lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
 }
 
 }  // namespace
