@@ -15,6 +15,10 @@ int tool_perft(int argc, char** argv);
 int tool_legal(int argc, char** argv);
 // evalbench [PASSES]: nanoseconds per full static evaluation over fixed positions.
 int tool_evalbench(int argc, char** argv);
+// bench [DEPTH]: fixed-depth searches of the bench positions; ends with nodes=, time_ms=, nps=.
+int tool_bench(int argc, char** argv);
+// search startpos|FEN DEPTH BETA [cut|all|shallow]: one zero-window node on a fresh table.
+int tool_search(int argc, char** argv);
 
 // Sets up root_position from "startpos|FEN [moves M1 M2 ...]" in argv[0..argc) exactly as
 // the engine's "position" command would (bad FENs and moves end the process the same way).

@@ -16,8 +16,12 @@ struct Subcommand {
 constexpr Subcommand SUBCOMMANDS[] = {
     {"show", "startpos|FEN [moves M1 M2 ...]", tarvelo::tool_show},
     {"perft", "DEPTH [startpos|FEN] [moves M1 M2 ...]", tarvelo::tool_perft},
-    {"legal", "[startpos|FEN] [moves M1 M2 ...]  (or --stdin: one position per line)", tarvelo::tool_legal},
+    {"legal", "[startpos|FEN] [moves M1 M2 ...]  (or --stdin: one position per line)",
+     tarvelo::tool_legal},
     {"evalbench", "[PASSES]", tarvelo::tool_evalbench},
+    {"bench", "[DEPTH]", tarvelo::tool_bench},
+    {"search", "startpos|FEN DEPTH BETA [cut|all|shallow]  (default: shallow below depth 8)",
+     tarvelo::tool_search},
 };
 
 int usage() {
