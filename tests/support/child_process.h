@@ -25,10 +25,21 @@ struct ChildResult {
   std::string err;
 };
 
-// Starts `path` with `args`, writes `input` to its standard input and then closes it, and
-// waits for the child to end (killing it after `timeout_ms`).
-inline ChildResult run_child(const std::string& path, const std::vector<std::string>& args,
-                             const std::string& input, int timeout_ms = 60000) {
+// The number of times `text` occurs in `out`.
+inline size_t count_occurrences(const std::string& out, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size())) ++n;
+  return n;
+}
+
+// Starts `path` with `args`, writes the `steps` to its standard input one after another and
+// then closes it, and waits for the child to end (killing it after `timeout_ms`). With a
+// `marker`, step i + 1 is written only once the output holds the marker i + 1 times, and the
+// input is closed once it holds it as many times as there are steps: the engine reads its
+// input while it thinks (a "go" arriving then is dropped), and the end of input ends it.
+inline ChildResult run_child_in_steps(const std::string& path, const std::vector<std::string>& args,
+                                      const std::vector<std::string>& steps, const std::string& marker,
+                                      int timeout_ms = 60000) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   ChildResult result;
   // Close-on-exec, so that children started at the same time by other threads do not hold
@@ -53,11 +64,21 @@ inline ChildResult run_child(const std::string& path, const std::vector<std::str
   signal(SIGPIPE, SIG_IGN);  // the child may end before it has read all of its input
   fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
   int to_child = in_pipe[1];
-  size_t written = 0;
-  if (input.empty()) {
-    close(to_child);
-    to_child = -1;
-  }
+  size_t step = 0, written = 0;
+  // Once a step is written, the next one (or, after the last, the end of input) waits until
+  // the output holds the marker once more.
+  auto advance_input = [&] {
+    while (to_child >= 0 && step < steps.size() && written == steps[step].size()) {
+      if (!marker.empty() && count_occurrences(result.out, marker) < step + 1) return;
+      ++step;
+      written = 0;
+    }
+    if (to_child >= 0 && step == steps.size()) {
+      close(to_child);
+      to_child = -1;
+    }
+  };
+  advance_input();
   int from_child[2] = {out_pipe[0], err_pipe[0]};
   std::string* sink[2] = {&result.out, &result.err};
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -66,7 +87,8 @@ inline ChildResult run_child(const std::string& path, const std::vector<std::str
     pollfd fds[3];
     int n = 0;
     for (int fd : {from_child[0], from_child[1]}) fds[n++] = {fd, POLLIN, 0};
-    fds[n++] = {to_child, POLLOUT, 0};
+    bool writing = to_child >= 0 && step < steps.size() && written < steps[step].size();
+    fds[n++] = {writing ? to_child : -1, POLLOUT, 0};
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -85,14 +107,16 @@ inline ChildResult run_child(const std::string& path, const std::vector<std::str
         from_child[i] = -1;
       }
     }
-    if (to_child >= 0 && fds[2].revents != 0) {
+    if (writing && fds[2].revents != 0) {
+      const std::string& input = steps[step];
       ssize_t put = write(to_child, input.data() + written, input.size() - written);
       if (put > 0) written += static_cast<size_t>(put);
-      if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+      if (put < 0 && errno != EAGAIN && errno != EINTR) {
         close(to_child);
         to_child = -1;
       }
     }
+    advance_input();
   }
   if (timed_out) kill(pid, SIGKILL);
   for (int fd : {from_child[0], from_child[1], to_child})
@@ -103,9 +127,21 @@ inline ChildResult run_child(const std::string& path, const std::vector<std::str
   return result;
 }
 
+// Starts `path` with `args`, writes `input` to its standard input and then closes it, and
+// waits for the child to end (killing it after `timeout_ms`).
+inline ChildResult run_child(const std::string& path, const std::vector<std::string>& args,
+                             const std::string& input, int timeout_ms = 60000) {
+  return run_child_in_steps(path, args, {input}, "", timeout_ms);
+}
+
 // The engine with `input` on its standard input.
 inline ChildResult run_engine(const std::string& input) {
   return run_child(TARVELO_ENGINE_PATH, {}, input);
+}
+// The engine fed step by step: each step after the engine printed `marker` (for example
+// "bestmove") once more, and the input held open until it printed it after the last step.
+inline ChildResult run_engine_in_steps(const std::vector<std::string>& steps, const std::string& marker) {
+  return run_child_in_steps(TARVELO_ENGINE_PATH, {}, steps, marker);
 }
 // The engine once for each input, a few at a time; the results in the order of the inputs.
 inline std::vector<ChildResult> run_engines(const std::vector<std::string>& inputs) {

@@ -1,0 +1,356 @@
+#include "search/driver.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "board/make_move.h"
+#include "board/side.h"
+#include "eval/evaluate.h"
+#include "frontend/notation.h"
+#include "frontend/output.h"
+#include "frontend/settings.h"
+#include "frontend/time_control.h"
+#include "platform/clock.h"
+#include "search/abort.h"
+#include "search/node_common.h"
+#include "search/nodes.h"
+#include "search/root.h"
+#include "search/tt.h"
+#include "smp/threads.h"
+
+namespace tarvelo {
+
+Move root_best_move = 0;
+int root_score = 0;
+int root_depth = 0;
+Move ponder_move = 0;
+int prev_iteration_score = -30000;
+int prev_search_depth = 1000;
+bool hash_shortcut_allowed = false;
+bool analysis_mode = false;
+bool root_fail_low = false;
+bool root_unstable = false;
+bool easy_move = false;
+bool search_silent = false;
+int64_t cpu_clock_start = 0;
+
+namespace {
+
+constexpr int MAX_SEARCH_DEPTH = 250;  // half-plies: 125 iterations
+constexpr int ROOT_LIMIT = 30000;
+constexpr int MATE_REGION = 25000;
+constexpr int ASPIRATION_MIN_DEPTH = 14;
+constexpr int ASPIRATION_DELTA = 8;
+constexpr uint32_t EASY_MOVE_LEAD = 0xC80000;  // a lead of 200 in the score half of the keys
+constexpr int MATE_SHOWN = 28976;              // scores beyond this are printed as mates
+constexpr int SHORTCUT_MIN_DEPTH = 18;
+constexpr int SHORTCUT_DEPTH_SLACK = 6;
+constexpr int SHORTCUT_MARGIN = 50;
+constexpr int MAX_PV_MOVES = 250;
+
+// The deepest iteration of the running search, in half-plies.
+int iteration_limit = MAX_SEARCH_DEPTH;
+// The first move of the line that set ponder_move: a later line starting with another move
+// must not keep a reply that belongs to a different position.
+Move ponder_line_move = 0;
+
+// The key history is rebuilt from the stack of game positions; in analysis only positions
+// that occurred twice already count for repetitions, and the root carries no last move.
+void prepare_root(Position* pos) {
+  PlyState* stack = pos->state_stack;
+  const int64_t current = pos->state - stack;
+  for (int64_t i = 0; i <= current; ++i) pos->key_history[i] = stack[i].key;
+  pos->key_count = current;
+  if (analysis_mode) {
+    for (int64_t i = 0; i < current; ++i) {
+      bool repeated = false;
+      for (int64_t j = i + 2; j < current; j += 2)
+        if (stack[j].key == stack[i].key) repeated = true;
+      if (!repeated) pos->key_history[i] = 0;
+    }
+    for (int64_t i = 1; i <= current; ++i) stack[i].move = 0;
+  }
+  // The root moves to entry 1 with an empty record below it; the search's killers start at 0.
+  PlyState root = *pos->state;
+  std::memset(static_cast<void*>(stack), 0, 256 * sizeof(PlyState));
+  stack[1] = root;
+  pos->state = stack + 1;
+  pos->height = 0;
+}
+
+// Takes back the moves (null moves too) that an interrupted search left made on `pos`.
+void take_back_moves(Position* pos) {
+  while (pos->state > pos->state_stack + 1) {
+    Move m = pos->state->move;
+    if (m == 0)
+      unmake_null_move(pos);
+    else if (pos->side_to_move == WHITE)
+      unmake_move<BLACK>(pos, m);
+    else
+      unmake_move<WHITE>(pos, m);
+  }
+}
+
+// Steps shared by the normal and the silent search before the root search is entered.
+void start_search(Position* pos) {
+  new_game_pending = false;
+  search_start_time = now_us();
+  cpu_clock_start = process_cpu_ms();
+  root_score = 0;
+  root_depth = 0;
+  ponder_move = 0;
+  ponder_line_move = 0;
+  root_best_move = 0;
+  poll_counter = 0;
+  root_position.nodes.store(0, std::memory_order_relaxed);
+  pos->nodes.store(0, std::memory_order_relaxed);
+  prepare_root(pos);
+  tt_new_search();
+  prev_iteration_score = -ROOT_LIMIT;
+  easy_move = false;
+}
+
+void search_side_to_move(Position* pos) {
+  if (pos->side_to_move == WHITE)
+    search_root<WHITE>(pos);
+  else
+    search_root<BLACK>(pos);
+}
+
+// The table's exact result for the root, if it is deep enough and clearly better than every
+// other move, is played without a search.
+template <Color Us>
+bool try_hash_shortcut(Position* pos, bool in_check, Move* deepest_move) {
+  const uint64_t key = pos->state->key;
+  const TransEntry* bucket = tt_bucket(key);
+  const uint32_t lock = tt_lock_of(key);
+  Move exact_move = 0;
+  int exact_score = 0, exact_depth = 0, deepest = -1;
+  bool have_exact = false;
+  for (int i = 0; i < 4; ++i) {
+    const TransEntry* e = bucket + i;
+    if (tt_load(e->lock) != lock) continue;
+    if (tt_load(e->flags) & TT_EXACT) {
+      have_exact = true;
+      exact_move = tt_load(e->move);
+      exact_score = tt_load(e->upper_value);
+      exact_depth = tt_load(e->lower_depth);
+    }
+    Move m = tt_load(e->move);
+    if (m != 0 && tt_load(e->lower_depth) > deepest) {
+      deepest = tt_load(e->lower_depth);
+      *deepest_move = m;
+    }
+  }
+  bool usable = have_exact && exact_depth >= prev_search_depth - SHORTCUT_DEPTH_SLACK &&
+                exact_move != 0 && exact_move == *deepest_move && hash_shortcut_allowed &&
+                prev_search_depth >= SHORTCUT_MIN_DEPTH && move_is_pseudo_legal<Us>(pos, exact_move) &&
+                exact_score >= -(MATE_REGION - 1) && exact_score <= MATE_REGION - 1 &&
+                !analysis_mode && !pondering;
+  if (usable) {
+    root_score = exact_score;
+    root_best_move = exact_move;
+    root_depth = exact_depth;
+    hash_shortcut_allowed = false;
+    const int bound = exact_score - SHORTCUT_MARGIN;
+    const int depth = prev_search_depth - SHORTCUT_DEPTH_SLACK;
+    int v = in_check ? exclusion_search_check<Us>(pos, bound, depth, exact_move)
+                     : exclusion_search<Us>(pos, bound, depth, exact_move);
+    if (v < bound) return true;
+  }
+  hash_shortcut_allowed = true;
+  return false;
+}
+
+void append_move(char*& at, Move m) {
+  char text[8];
+  move_to_text(m, text);
+  size_t n = std::strlen(text);
+  std::memcpy(at, text, n);
+  at += n;
+  *at++ = ' ';
+}
+
+// Plays the principal variation out on `pos` into `line` and takes it back. The moves come
+// from the PvTable (exact results with their full keys) or else from the transposition table;
+// a table move is shown only when it is possible in the position it is played from.
+void extract_pv(Position* pos, char* line) {
+  char* at = line;
+  if (root_best_move == 0) append_move(at, 0);
+  if (root_best_move != ponder_line_move) ponder_move = 0;
+  ponder_line_move = root_best_move;
+  uint64_t seen[MAX_PV_MOVES + 1];
+  int seen_count = 0;
+  seen[seen_count++] = pos->state->key;
+  PlyState* const root_state = pos->state;
+  int moves_in_line = 0;
+  Move m = root_best_move;
+  while (m != 0) {
+    make_move_silent(pos, m);
+    evaluate(pos, NO_LAZY_LOW, NO_LAZY_HIGH, m);
+    // A stale or colliding table entry may hold a move that leaves the mover's king attacked.
+    bool illegal = pos->side_to_move == WHITE ? left_own_king_attacked<BLACK>(pos)
+                                              : left_own_king_attacked<WHITE>(pos);
+    if (illegal) {
+      if (pos->side_to_move == WHITE)
+        unmake_move<BLACK>(pos, m);
+      else
+        unmake_move<WHITE>(pos, m);
+      break;
+    }
+    append_move(at, m);
+    if (++moves_in_line == 2) ponder_move = m;
+    const uint64_t key = pos->state->key;
+    bool repeated = false;
+    for (int i = 0; i < seen_count; ++i)
+      if (seen[i] == key) repeated = true;
+    if (repeated) break;
+    seen[seen_count++] = key;
+
+    Move next = 0;
+    const PvEntry* pv = pv_find(key);
+    if (pv != nullptr && tt_load(pv->move) != 0) {
+      next = tt_load(pv->move);
+    } else {
+      const TransEntry* bucket = tt_bucket(key);
+      const uint32_t lock = tt_lock_of(key);
+      for (int i = 0; i < 4; ++i) {
+        if (tt_load(bucket[i].lock) == lock) {
+          next = tt_load(bucket[i].move);
+          break;
+        }
+      }
+    }
+    if (next == 0 || moves_in_line >= MAX_PV_MOVES) break;
+    bool pseudo_legal = pos->side_to_move == WHITE ? move_is_pseudo_legal<WHITE>(pos, next)
+                                                    : move_is_pseudo_legal<BLACK>(pos, next);
+    if (!pseudo_legal) break;
+    m = next;
+  }
+  at[-1] = 0;
+  while (pos->state > root_state) {
+    Move made = pos->state->move;
+    if (pos->side_to_move == WHITE)
+      unmake_move<BLACK>(pos, made);
+    else
+      unmake_move<WHITE>(pos, made);
+  }
+}
+
+}  // namespace
+
+template <Color Us>
+void search_root(Position* pos) {
+  const bool in_check = generate_root_moves<Us>(pos);
+  Move deepest_move = 0;
+  if (try_hash_shortcut<Us>(pos, in_check, &deepest_move)) return;
+  int count = filter_and_order_root_moves<Us>(pos, deepest_move);
+  if (count == 0) {
+    root_best_move = 0;
+    root_depth = 0;
+    root_score = in_check ? -ROOT_LIMIT : 0;
+    return;
+  }
+
+  for (int depth = 2; depth <= iteration_limit; depth += 2) {
+    root_fail_low = false;
+    root_unstable = false;
+    if (depth < ASPIRATION_MIN_DEPTH || root_score > MATE_REGION || root_score < -MATE_REGION) {
+      root_move_loop<Us>(pos, -ROOT_LIMIT, ROOT_LIMIT, depth);
+    } else {
+      int delta = ASPIRATION_DELTA;
+      int alpha = root_score - delta, beta = root_score + delta;
+      if (alpha < -MATE_REGION) alpha = -ROOT_LIMIT;
+      if (beta > MATE_REGION) beta = ROOT_LIMIT;
+      for (;;) {
+        int v = root_move_loop<Us>(pos, alpha, beta, depth);
+        if (v <= alpha) {
+          alpha -= delta;
+          root_score = alpha;
+        } else if (v >= beta) {
+          beta += delta;
+          root_score = beta;
+        } else {
+          break;
+        }
+        delta += delta / 2;
+      }
+    }
+    if (depth == 2)
+      easy_move = root_moves[1] == 0 || root_moves[0] - root_moves[1] >= EASY_MOVE_LEAD;
+    prev_iteration_score = root_score;
+    poll_input_and_time(pos, depth / 2);
+  }
+}
+
+template void search_root<WHITE>(Position*);
+template void search_root<BLACK>(Position*);
+
+void run_search(Position* pos) {
+  start_search(pos);
+  search_running = true;
+  iteration_limit = MAX_SEARCH_DEPTH;
+  // With "MultiProcessing" the search runs on thread 0's first slot Position, a copy of the
+  // root prepared by the thread start; `pos` itself then stays untouched.
+  Position* search_pos = smp_enabled ? smp_start_search(pos) : pos;
+  try {
+    search_side_to_move(search_pos);
+  } catch (const SearchAbort&) {
+    // A stop: the result globals hold the best move found so far.
+  }
+  search_running = false;
+  prev_search_depth = root_depth;
+  if (search_pos == pos) take_back_moves(pos);
+  report_pv(pos, now_us() - search_start_time, -32767, root_score, 32767);
+  report_bestmove(pos);
+}
+
+void search_fixed_depth(Position* pos, int plies) {
+  start_search(pos);
+  iteration_limit = 2 * (plies < 1 ? 1 : plies > MAX_SEARCH_DEPTH / 2 ? MAX_SEARCH_DEPTH / 2 : plies);
+  search_silent = true;
+  search_side_to_move(pos);
+  search_silent = false;
+  iteration_limit = MAX_SEARCH_DEPTH;
+  prev_search_depth = root_depth;
+  take_back_moves(pos);
+}
+
+uint64_t search_node_count() {
+  // With "MultiProcessing" the search runs on the slot Positions of the search threads.
+  if (smp_enabled) return smp_node_count();
+  return root_position.nodes.load(std::memory_order_relaxed);
+}
+
+char* format_score(int alpha, int score, int beta, char* out) {
+  const char* bound = score <= alpha ? "upperbound" : score >= beta ? "lowerbound" : "score";
+  if (score > MATE_SHOWN)
+    std::snprintf(out, 32, "mate %d %s", (30001 - score) / 2, bound);
+  else if (score < -MATE_SHOWN)
+    std::snprintf(out, 32, "mate %d %s", (-30000 - score) / 2, bound);
+  else
+    std::snprintf(out, 32, "cp %d %s", score, bound);
+  return out;
+}
+
+void report_pv(Position* pos, int64_t elapsed, int alpha, int score, int beta) {
+  const uint64_t nodes = search_node_count();
+  const uint64_t ms = static_cast<uint64_t>(elapsed) / 1000;
+  const uint64_t rate = ms == 0 ? 0 : nodes / ms;
+  char line[MAX_PV_MOVES * 6 + 8];
+  extract_pv(pos, line);
+  char score_text[32];
+  print_line("info depth %d seldepth %d time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " score %s pv %s\n",
+             root_depth / 2, 0, ms, nodes, rate * 1000, format_score(alpha, score, beta, score_text), line);
+}
+
+void report_bestmove(Position*) {
+  char best[8], ponder[8];
+  if (root_best_move == 0)
+    print_line("bestmove NULL\n");
+  else
+    print_line("bestmove %s ponder %s\n", move_to_text(root_best_move, best), move_to_text(ponder_move, ponder));
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,30 @@
+// The root of the search: the list of legal root moves and the root move loop.
+#pragma once
+
+#include "board/position.h"
+#include "board/types.h"
+#include "movegen/move_list.h"
+
+namespace tarvelo {
+
+// Legal root moves, 0-terminated. Between passes an entry holds the move in its low 15 bits
+// and (score + 32768) of its last result in its upper 16 bits.
+extern MoveEntry root_moves[MOVE_LIST_SIZE];
+
+// Evaluates the root and generates its pseudo-legal moves into root_moves (evasions when in
+// check). Returns whether the side to move is in check.
+template <Color Us>
+bool generate_root_moves(Position* pos);
+// Keeps the legal moves of root_moves and orders them: a quiet `hash_move` first, then
+// captures by victim and attacker, then the rest by move code. Returns the number kept.
+template <Color Us>
+int filter_and_order_root_moves(Position* pos, Move hash_move);
+
+// One pass over the root moves inside (alpha, beta) at `depth` half-plies. Returns the best
+// score (-32750 when no move was searched, 0 when the search was stopped).
+template <Color Us>
+int root_move_loop(Position* pos, int alpha, int beta, int depth);
+inline int root_move_loop_white(Position* p, int a, int b, int d) { return root_move_loop<WHITE>(p, a, b, d); }
+inline int root_move_loop_black(Position* p, int a, int b, int d) { return root_move_loop<BLACK>(p, a, b, d); }
+
+}  // namespace tarvelo

@@ -1,0 +1,205 @@
+// The search driver: the score texts of the reports, the "info" and "bestmove" lines as a GUI
+// reads them, roots without a legal move, the easy move, the hash-move shortcut between two
+// searches, an interrupted search, and the bench's signature.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/fen.h"
+#include "frontend/settings.h"
+#include "frontend/uci.h"
+#include "search/driver.h"
+#include "support/child_process.h"
+
+using namespace tarvelo;
+using tarvelo::testing::ChildResult;
+using tarvelo::testing::run_engine_in_steps;
+using tarvelo::testing::run_tool;
+using tarvelo::testing::split_lines;
+
+namespace {
+
+const std::string MOVE = "[a-h][1-8][a-h][1-8][nbrq]?";
+const std::regex INFO_LINE("info depth (\\d+) seldepth 0 time (\\d+) nodes (\\d+) nps (\\d+) score "
+                           "(cp -?\\d+|mate -?\\d+) (score|lowerbound|upperbound) pv (NULL|(" + MOVE +
+                           ")( " + MOVE + ")*)");
+
+struct Search {
+  std::vector<std::string> infos;  // the full "info depth ... pv" lines
+  std::string bestmove;
+};
+
+// The searches of the output, each ended by its "bestmove" line.
+std::vector<Search> searches_of(const ChildResult& r) {
+  std::vector<Search> result(1);
+  for (const std::string& line : split_lines(r.out)) {
+    if (line.rfind("info depth", 0) == 0 && line.find(" pv ") != std::string::npos) {
+      EXPECT_TRUE(std::regex_match(line, INFO_LINE)) << line;
+      result.back().infos.push_back(line);
+    } else if (line.rfind("bestmove", 0) == 0) {
+      result.back().bestmove = line;
+      result.emplace_back();
+    }
+  }
+  result.pop_back();
+  return result;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::string pv_of(const std::string& info) { return info.substr(info.find(" pv ") + 4); }
+
+uint64_t nodes_of(const std::string& info) {
+  std::smatch m;
+  EXPECT_TRUE(std::regex_match(info, m, INFO_LINE));
+  return std::stoull(m[3]);
+}
+
+TEST(ReportFormat, ScoreTextsAndBoundWords) {
+  const struct {
+    int alpha, score, beta;
+    const char* text;
+  } cases[] = {
+      {-32767, 29995, 32767, "mate 3 score"},    // mate in 3: mating move at height 5
+      {-32767, 29999, 32767, "mate 1 score"},
+      {-32767, -29996, 32767, "mate -2 score"},  // mated at height 4
+      {-32767, -30000, 32767, "mate 0 score"},   // mated at the root
+      {-32767, 28976, 32767, "cp 28976 score"},  // the last score shown in centipawns
+      {-32767, 28977, 32767, "mate 512 score"},
+      {-32767, -28977, 32767, "mate -511 score"},
+      {-10, 25, 40, "cp 25 score"},
+      {-10, 40, 40, "cp 40 lowerbound"},
+      {-10, -10, 40, "cp -10 upperbound"},
+      {0, 29995, 29995, "mate 3 lowerbound"},
+  };
+  for (const auto& c : cases) {
+    char text[32];
+    EXPECT_STREQ(format_score(c.alpha, c.score, c.beta, text), c.text) << c.score;
+  }
+}
+
+// A whole search as a GUI sees it: progress lines from the fifth ply, final line with the
+// requested depth, and the bestmove and ponder moves taken from the principal variation.
+TEST(ReportProtocol, InfoLinesAndBestmoveAgree) {
+  ChildResult r = run_engine_in_steps(
+      {"setoption name MultiProcessing value false\nposition startpos moves e2e4\ngo depth 6\n"}, "bestmove");
+  std::vector<Search> s = searches_of(r);
+  ASSERT_EQ(s.size(), 1u) << r.out;
+  ASSERT_FALSE(s[0].infos.empty());
+  const std::string& last = s[0].infos.back();
+  EXPECT_EQ(last.rfind("info depth 6 ", 0), 0u) << last;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(last, m, INFO_LINE));
+  EXPECT_EQ(std::stoull(m[4]) % 1000, 0u);
+  std::vector<std::string> pv = words(pv_of(last));
+  ASSERT_GE(pv.size(), 2u) << last;
+  EXPECT_EQ(s[0].bestmove, "bestmove " + pv[0] + " ponder " + pv[1]);
+  for (const char* progress : {"info depth 5", "info depth 6"})
+    EXPECT_NE(r.out.find(std::string(progress) + "\n"), std::string::npos) << progress;
+  EXPECT_EQ(r.out.find("info depth 4\n"), std::string::npos);
+}
+
+// No legal move at the root: a depth-0 line with an empty variation, then "bestmove NULL".
+TEST(ReportProtocol, RootWithoutLegalMove) {
+  const struct {
+    const char* fen;
+    const char* score;
+  } cases[] = {
+      {"r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4", "mate 0"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "cp 0"},
+  };
+  for (const auto& c : cases) {
+    ChildResult r = run_engine_in_steps({std::string("position fen ") + c.fen + "\ngo depth 3\n"}, "bestmove");
+    std::vector<Search> s = searches_of(r);
+    ASSERT_EQ(s.size(), 1u) << r.out;
+    ASSERT_EQ(s[0].infos.size(), 1u) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(s[0].infos[0], m, INFO_LINE));
+    EXPECT_EQ(s[0].infos[0].rfind("info depth 0 seldepth 0 time ", 0), 0u);
+    EXPECT_NE(s[0].infos[0].find(std::string(" score ") + c.score + " score pv NULL"), std::string::npos)
+        << s[0].infos[0];
+    EXPECT_EQ(s[0].bestmove, "bestmove NULL");
+  }
+}
+
+// After the first iteration a lone legal move is an easy move; a quiet opening is not.
+TEST(SearchDriver, LoneLegalMoveIsAnEasyMove) {
+  const struct {
+    const char* fen;
+    bool easy;
+  } cases[] = {
+      {"7k/8/8/8/8/8/7P/r6K w - - 0 1", true},  // only Kg2
+      {"R6k/7p/8/8/8/8/8/7K b - - 0 1", true},  // only Kg7
+      {START_FEN, false},
+  };
+  for (const auto& c : cases) {
+    new_game(&root_position);
+    handle_position_command(&root_position, (std::string("fen ") + c.fen).c_str());
+    search_fixed_depth(&root_position, 1);
+    EXPECT_EQ(easy_move, c.easy) << c.fen;
+    EXPECT_NE(root_best_move, 0);
+  }
+}
+
+// A search whose principal variation is answered as expected leaves the reply's exact result
+// in the table: the next search on the clock plays it at once, the one after searches again.
+TEST(SearchDriver, HashMoveShortcutOnlyOnceInARow) {
+  const std::string root = "position fen q3kb2/3ppp2/8/1N6/8/8/8/4K3 w - - 0 1";
+  ChildResult r = run_engine_in_steps({"setoption name MultiProcessing value false\n" + root + "\ngo movetime 300\n",
+                                       root + " moves b5c7 e8d8\ngo movetime 300\n", "go movetime 300\n"},
+                                      "bestmove");
+  std::vector<Search> s = searches_of(r);
+  ASSERT_EQ(s.size(), 3u) << r.out;
+  EXPECT_EQ(s[0].bestmove, "bestmove b5c7 ponder e8d8");
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(s[i].bestmove.rfind("bestmove c7a8 ponder ", 0), 0u) << s[i].bestmove;
+  // The shortcut prints the final line only, for the table's depth.
+  ASSERT_EQ(s[1].infos.size(), 1u) << r.out;
+  EXPECT_GT(nodes_of(s[2].infos.back()), 10 * nodes_of(s[1].infos.back()));
+  EXPECT_GT(s[2].infos.size(), 1u);
+}
+
+// A search stopped by its time limit somewhere in the tree takes its moves back: the next
+// search starts from the same root and answers with one of its legal moves.
+TEST(SearchDriver, InterruptedSearchLeavesTheRootIntact) {
+  const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  ChildResult legal = run_tool({"legal", fen});
+  ChildResult r = run_engine_in_steps(
+      {"setoption name MultiProcessing value false\nposition fen " + fen + "\ngo movetime 300\n", "go depth 4\n"},
+      "bestmove");
+  std::vector<Search> s = searches_of(r);
+  ASSERT_EQ(s.size(), 2u) << r.out;
+  for (const Search& search : s) {
+    std::vector<std::string> best = words(search.bestmove);
+    ASSERT_EQ(best.size(), 4u) << search.bestmove;
+    std::vector<std::string> moves = split_lines(legal.out);
+    EXPECT_NE(std::find(moves.begin(), moves.end(), best[1]), moves.end()) << best[1];
+  }
+  EXPECT_EQ(s[1].infos.back().rfind("info depth 4 ", 0), 0u);
+}
+
+// The bench's node count is its signature: the same on every run.
+TEST(Bench, NodeCountIsDeterministic) {
+  ChildResult first = run_tool({"bench", "6"});
+  ChildResult second = run_tool({"bench", "6"});
+  ASSERT_EQ(first.exit_status, 0) << first.err;
+  std::vector<std::string> a = split_lines(first.out), b = split_lines(second.out);
+  ASSERT_GE(a.size(), 3u);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_TRUE(std::regex_match(a[a.size() - 3], std::regex("nodes=[1-9]\\d*"))) << a[a.size() - 3];
+  EXPECT_TRUE(std::regex_match(a[a.size() - 2], std::regex("time_ms=\\d+"))) << a[a.size() - 2];
+  EXPECT_TRUE(std::regex_match(a[a.size() - 1], std::regex("nps=\\d+"))) << a[a.size() - 1];
+  EXPECT_EQ(a[a.size() - 3], b[b.size() - 3]);
+  for (size_t i = 0; i + 3 < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
+  EXPECT_NE(run_tool({"bench", "0"}).exit_status, 0);
+}
+
+}  // namespace
