@@ -134,12 +134,7 @@ void make_move(Position* pos, Move m) {
   pos->side_to_move ^= 1;
   pos->height++;
 
-  if (p == S::KING) {
-    if constexpr (Us == WHITE)
-      pos->white_king_square = static_cast<uint8_t>(to);
-    else
-      pos->black_king_square = static_cast<uint8_t>(to);
-  }
+  if (p == S::KING) set_king_square<Us>(pos, to);
 
   if (c != EMPTY) {
     // The square stays occupied, so the occupancies keep it.
@@ -226,12 +221,7 @@ void unmake_move(Position* pos, Move m) {
   const PieceCode c = pos->state->captured;
   pos->board[from] = p;
   pos->board[to] = c;
-  if (p == S::KING) {
-    if constexpr (Us == WHITE)
-      pos->white_king_square = static_cast<uint8_t>(from);
-    else
-      pos->black_king_square = static_cast<uint8_t>(from);
-  }
+  if (p == S::KING) set_king_square<Us>(pos, from);
   occupancy_add(pos, from);
 
   if (c != EMPTY) {

@@ -71,18 +71,13 @@ void compute_attack_info(Position* pos) {
   st->black_xray_blockers = 0;
   st->white_attacks = pawn_attack_set<WHITE>(white_pawns);
   st->black_attacks = pawn_attack_set<BLACK>(black_pawns);
-  st->black_king_checkers = pawn_attacks_black[black_king] & white_pawns;
-  st->white_king_checkers = pawn_attacks_white[white_king] & black_pawns;
+  st->black_king_checkers = pawn_attackers_of<WHITE>(black_king) & white_pawns;
+  st->white_king_checkers = pawn_attackers_of<BLACK>(white_king) & black_pawns;
 
   piece_attacks<WHITE>(pos, st);
   piece_attacks<BLACK>(pos, st);
 
-  st->white_attacks |= king_attacks[white_king];
-  st->black_attacks |= king_attacks[black_king];
-  if (king_attacks[white_king] & bit(black_king)) {
-    st->white_king_checkers |= bit(black_king);
-    st->black_king_checkers |= bit(white_king);
-  }
+  add_king_attacks(pos, st);
 }
 
 }  // namespace tarvelo

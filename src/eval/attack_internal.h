@@ -1,4 +1,5 @@
-// Colour-generic helpers shared by the attack maps and the piece evaluation.
+// Helpers shared by the attack maps, the piece evaluation and the pawn endings: the king
+// attacks and the x-ray rule.
 #pragma once
 
 #include "board/geometry.h"
@@ -7,48 +8,17 @@
 
 namespace tarvelo {
 
-// Squares attacked by the pawns in `pawns` of colour C.
-template <Color C>
-inline Bitboard pawn_attack_set(Bitboard pawns) {
-  constexpr Bitboard NOT_A = ~file_mask[0];
-  constexpr Bitboard NOT_H = ~file_mask[7];
-  if constexpr (C == WHITE) return ((pawns & NOT_A) << 7) | ((pawns & NOT_H) << 9);
-  else return ((pawns & NOT_A) >> 9) | ((pawns & NOT_H) >> 7);
-}
-
-// Ranks ahead of / behind rank `r`, as seen by colour C.
-template <Color C>
-inline Bitboard ranks_ahead(int r) {
-  return C == WHITE ? ranks_above[r] : ranks_below[r];
-}
-template <Color C>
-inline Bitboard ranks_behind(int r) {
-  return C == WHITE ? ranks_below[r] : ranks_above[r];
-}
-// The squares of sq's file ahead of sq, as seen by colour C.
-template <Color C>
-inline Bitboard front_span(int sq) {
-  return C == WHITE ? front_span_white[sq] : front_span_black[sq];
-}
-// Rank with index `relative_rank` counted from C's first rank.
-template <Color C>
-constexpr Bitboard relative_rank_mask(int relative_rank) {
-  return rank_mask[C == WHITE ? relative_rank : 7 - relative_rank];
-}
-// The square of b nearest to C's first rank (the lowest for White, the highest for Black).
-template <Color C>
-inline int nearest_to_own_side(Bitboard b) {
-  return C == WHITE ? lsb(b) : msb(b);
-}
-// The square of b farthest from C's first rank.
-template <Color C>
-inline int farthest_from_own_side(Bitboard b) {
-  return C == WHITE ? msb(b) : lsb(b);
-}
-
-template <Color C>
-inline Bitboard bishops_of(const Position* pos) {
-  return piece_set<C>(pos, WHITE_LIGHT_BISHOP) | piece_set<C>(pos, WHITE_DARK_BISHOP);
+// Adds the king attacks of both colours, and the mutual check of two adjacent kings, to the
+// attack fields.
+inline void add_king_attacks(const Position* pos, PlyState* st) {
+  const int white_king = pos->white_king_square;
+  const int black_king = pos->black_king_square;
+  st->white_attacks |= king_attacks[white_king];
+  st->black_attacks |= king_attacks[black_king];
+  if (king_attacks[white_king] & bit(black_king)) {
+    st->white_king_checkers |= bit(black_king);
+    st->black_king_checkers |= bit(white_king);
+  }
 }
 
 // Slider kinds of the x-ray rule.

@@ -205,13 +205,14 @@ int king_shelter(const Position* pos, int king_square) {
   int own_rank[3], their_rank[3], penalty = 0;
   for (int i = 0; i < 3; ++i) {
     const Bitboard mine = own & rec->files[i], theirs = opp & rec->files[i];
-    own_rank[i] = mine ? Side<Us>::relative_rank(nearest_square<Us>(mine)) : 0;
-    their_rank[i] = theirs ? Side<Us>::relative_rank(nearest_square<Us>(theirs)) : 0;
+    own_rank[i] = mine ? Side<Us>::relative_rank(nearest_to_own_side<Us>(mine)) : 0;
+    their_rank[i] = theirs ? Side<Us>::relative_rank(nearest_to_own_side<Us>(theirs)) : 0;
     penalty += rec->shelter[i][own_rank[i]];
   }
   if (penalty == rec->intact_sum) penalty = rec->intact_value;
   const Bitboard diagonal = own & far_diagonals[king_square];
-  penalty += rec->diagonal[diagonal ? Side<Us>::relative_rank(nearest_square<Us>(diagonal)) : 0];
+  penalty +=
+      rec->diagonal[diagonal ? Side<Us>::relative_rank(nearest_to_own_side<Us>(diagonal)) : 0];
   for (int i = 0; i < 3; ++i) {
     int storm = rec->storm[i][their_rank[i]];
     if (their_rank[i] == own_rank[i] + 1) storm /= 2;  // the storming pawn is blocked

@@ -5,6 +5,7 @@
 
 #include "board/geometry.h"
 #include "board/side.h"
+#include "eval/attack_internal.h"
 #include "eval/material.h"
 #include "eval/pawn_side.h"
 
@@ -24,7 +25,7 @@ int best_unstoppable_passer(const Position* pos, uint8_t passed_files, bool defe
   for (unsigned files = passed_files; files; files &= files - 1) {
     const Bitboard on_file = pawns & file_mask[std::countr_zero(files)];
     if (!on_file) continue;
-    const int sq = most_advanced_square<P>(on_file), r = Side<P>::relative_rank(sq);
+    const int sq = farthest_from_own_side<P>(on_file), r = Side<P>::relative_rank(sq);
     if (passer_support<P>(sq) & own_king)
       best = std::max(best, r);
     else if (!(units & front_span<P>(sq)) && (outside_pawn_square<P>(sq, defender_to_move) & defender))
@@ -81,15 +82,11 @@ void pawn_ending(Position* pos, int value, int score_scale, PawnEntry* pawns) {
   v += Us == WHITE ? race : -race;
 
   const Bitboard white_pawns = pos->bitboards[WHITE_PAWN], black_pawns = pos->bitboards[BLACK_PAWN];
-  const int white_king = pos->white_king_square, black_king = pos->black_king_square;
-  st->white_attacks = pawn_attack_set<WHITE>(white_pawns) | king_attacks[white_king];
-  st->black_attacks = pawn_attack_set<BLACK>(black_pawns) | king_attacks[black_king];
-  st->white_king_checkers = black_pawns & pawn_attacks_white[white_king];
-  st->black_king_checkers = white_pawns & pawn_attacks_black[black_king];
-  if (king_attacks[white_king] & bit(black_king)) {
-    st->white_king_checkers |= bit(black_king);
-    st->black_king_checkers |= bit(white_king);
-  }
+  st->white_attacks = pawn_attack_set<WHITE>(white_pawns);
+  st->black_attacks = pawn_attack_set<BLACK>(black_pawns);
+  st->white_king_checkers = black_pawns & pawn_attackers_of<BLACK>(pos->white_king_square);
+  st->black_king_checkers = white_pawns & pawn_attackers_of<WHITE>(pos->black_king_square);
+  add_king_attacks(pos, st);
 
   if (v > 0 && !white_pawns) v = 0;
   if (v < 0 && !black_pawns) v = 0;

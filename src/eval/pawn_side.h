@@ -1,5 +1,6 @@
-// Pawn-structure masks seen from one colour: "ahead" is toward the colour's promotion rank,
-// "nearest" is the square closest to the colour's own first rank.
+// Pawn-evaluation helpers seen from one colour: "ahead" is toward the colour's promotion
+// rank. The general colour-relative masks (front spans, pawn attacks, ranks) are in
+// board/side.h.
 #pragma once
 
 #include <algorithm>
@@ -11,28 +12,6 @@
 
 namespace tarvelo {
 
-template <Color C>
-inline Bitboard front_span(int sq) {
-  return C == WHITE ? front_span_white[sq] : front_span_black[sq];
-}
-template <Color C>
-inline Bitboard passed_mask(int sq) {
-  return C == WHITE ? passed_mask_white[sq] : passed_mask_black[sq];
-}
-template <Color C>
-inline Bitboard adjacent_behind(int sq) {
-  return C == WHITE ? adjacent_behind_white[sq] : adjacent_behind_black[sq];
-}
-// Squares a pawn of colour C on sq attacks.
-template <Color C>
-inline Bitboard pawn_attacks(int sq) {
-  return C == WHITE ? pawn_attacks_white[sq] : pawn_attacks_black[sq];
-}
-// The given rank and every rank ahead of it.
-template <Color C>
-inline Bitboard ranks_from(int rank) {
-  return C == WHITE ? not_ranks_below[rank] : not_ranks_above[rank];
-}
 // Squares where a passed pawn of colour C on sq counts as supported by its own king.
 template <Color C>
 inline Bitboard passer_support(int sq) {
@@ -45,28 +24,11 @@ inline Bitboard outside_pawn_square(int sq, bool defender_to_move) {
   return defender_to_move ? pawn_square_black_far[sq] : pawn_square_black[sq];
 }
 
-// All squares attacked by the pawns of colour C.
-template <Color C>
-inline Bitboard pawn_attack_set(Bitboard pawns) {
-  const Bitboard west = pawns & ~file_mask[0], east = pawns & ~file_mask[7];
-  return C == WHITE ? (west << 7) | (east << 9) : (west >> 9) | (east >> 7);
-}
-
-// b must not be empty.
-template <Color C>
-inline int nearest_square(Bitboard b) {
-  return C == WHITE ? lsb(b) : msb(b);
-}
-template <Color C>
-inline int most_advanced_square(Bitboard b) {
-  return C == WHITE ? msb(b) : lsb(b);
-}
-
 // Rank index of the most advanced pawn of colour C, 0 when C has none.
 template <Color C>
 inline int furthest_pawn_rank(const Position* pos) {
   const Bitboard pawns = piece_set<C>(pos, WHITE_PAWN);
-  return pawns ? Side<C>::relative_rank(most_advanced_square<C>(pawns)) : 0;
+  return pawns ? Side<C>::relative_rank(farthest_from_own_side<C>(pawns)) : 0;
 }
 
 // Distance of a king on k from a C pawn on p: ranks count half when the king stands ahead

@@ -163,8 +163,7 @@ PackedScore side_piece_terms(Position* pos, const PawnEntry* pawns, const SideVi
   const Bitboard eighth = relative_rank_mask<Us>(7);
   PackedScore score = 0;
   Bitboard attacks = v.own_pawn_attacks;
-  Bitboard checkers = v.own_pawns & (Us == WHITE ? pawn_attacks_black[lsb(v.their_king)]
-                                                 : pawn_attacks_white[lsb(v.their_king)]);
+  Bitboard checkers = v.own_pawns & pawn_attackers_of<Us>(lsb(v.their_king));
 
   xray_blockers_of<Us>(st) = 0;
   king_attack = (v.own_pawn_attacks & v.their_zone) ? ONE_ATTACKER : 0;
@@ -444,15 +443,7 @@ PackedScore evaluate_piece_terms(Position* pos, const PawnEntry* pawns, PieceEva
 
 PackedScore evaluate_king_terms(Position* pos, const PawnEntry* pawns, uint8_t material_flags,
                                 const PieceEvalState* acc) {
-  PlyState* st = pos->state;
-  const int white_king = pos->white_king_square;
-  const int black_king = pos->black_king_square;
-  st->white_attacks |= king_attacks[white_king];
-  st->black_attacks |= king_attacks[black_king];
-  if (king_attacks[white_king] & bit(black_king)) {
-    st->white_king_checkers |= bit(black_king);
-    st->black_king_checkers |= bit(white_king);
-  }
+  add_king_attacks(pos, pos->state);
 
   PackedScore score = king_safety<WHITE>(pos, pawns, acc) - king_safety<BLACK>(pos, pawns, acc);
   if (acc->threats[WHITE] >= 2) score += S(15, 25);

@@ -6,6 +6,7 @@
 #include "board/keys.h"
 #include "eval/evaluate.h"
 #include "eval/gain.h"
+#include "eval/material.h"
 #include "eval/psq.h"
 #include "frontend/notation.h"
 #include "frontend/output.h"
@@ -222,14 +223,7 @@ void init_position(Position* pos) {
   pos->occupied_diag_a1h8 = 0;
 
   // Counts beyond the material table's radices make its index meaningless.
-  for (int base = 0; base <= 8; base += 8) {
-    if (count_of(pos, static_cast<PieceCode>(WHITE_QUEEN + base)) >= 2 ||
-        count_of(pos, static_cast<PieceCode>(WHITE_ROOK + base)) >= 3 ||
-        count_of(pos, static_cast<PieceCode>(WHITE_LIGHT_BISHOP + base)) >= 2 ||
-        count_of(pos, static_cast<PieceCode>(WHITE_DARK_BISHOP + base)) >= 2 ||
-        count_of(pos, static_cast<PieceCode>(WHITE_KNIGHT + base)) >= 3)
-      s->material |= MATERIAL_UNUSUAL;
-  }
+  if (!material_counts_fit(pos)) s->material |= MATERIAL_UNUSUAL;
 
   struct CountCheck {
     PieceCode piece;

@@ -13,22 +13,12 @@ constexpr uint32_t KNIGHT_PROMOTION_KEY = 0xC2000000;
 constexpr uint32_t QUEEN_CAPTURE_PROMOTION_BONUS = 0x28000000;
 constexpr uint32_t KNIGHT_CAPTURE_PROMOTION_BONUS = 0x1A000000;
 
-// Every move of one piece to the squares of `to_set`, keyed by its row of capture_order.
-inline MoveEntry* add_captures(const Position* pos, MoveEntry* list, int from, Bitboard to_set,
-                               const uint32_t* keys) {
-  while (to_set) {
-    int to = pop_lsb(to_set);
-    *list++ = entry_of(from, to) | keys[pos->board[to]];
-  }
-  return list;
-}
-
 }  // namespace
 
 template <Color Us>
 MoveEntry* generate_captures(Position* pos, MoveEntry* list, Bitboard targets) {
   using S = Side<Us>;
-  using P = PawnDirs<Us>;
+  using P = PawnRanks<Us>;
   constexpr Color Them = S::them;
   const PlyState* st = pos->state;
   const Bitboard pawns = piece_set<Us>(pos, WHITE_PAWN);
@@ -47,41 +37,20 @@ MoveEntry* generate_captures(Position* pos, MoveEntry* list, Bitboard targets) {
   // Ordinary captures only when something in `targets` is attacked at all.
   if (targets & attacks_of<Us>(st)) {
     const Bitboard movers = pawns & ~P::seventh_rank;
-    Bitboard to_set = shift_by<P::toward_a>(movers & P::not_a_file) & targets;
+    Bitboard to_set = pawn_attacks_toward_a<Us>(movers) & targets;
     while (to_set) {
       int to = pop_lsb(to_set);
-      *list++ = entry_of(to - P::toward_a, to) | pawn_keys[pos->board[to]];
+      *list++ = entry_of(to - S::toward_a, to) | pawn_keys[pos->board[to]];
     }
-    to_set = shift_by<P::toward_h>(movers & P::not_h_file) & targets;
+    to_set = pawn_attacks_toward_h<Us>(movers) & targets;
     while (to_set) {
       int to = pop_lsb(to_set);
-      *list++ = entry_of(to - P::toward_h, to) | pawn_keys[pos->board[to]];
+      *list++ = entry_of(to - S::toward_h, to) | pawn_keys[pos->board[to]];
     }
 
-    for (Bitboard b = piece_set<Us>(pos, WHITE_KNIGHT); b;) {
-      int from = pop_lsb(b);
-      list = add_captures(pos, list, from, knight_attacks[from] & targets,
-                          capture_order[S::KNIGHT]);
-    }
-    for (Bitboard b = piece_set<Us>(pos, WHITE_LIGHT_BISHOP) |
-                      piece_set<Us>(pos, WHITE_DARK_BISHOP);
-         b;) {
-      int from = pop_lsb(b);
-      list = add_captures(pos, list, from, bishop_attacks(pos, from) & targets,
-                          capture_order[S::LIGHT_BISHOP]);
-    }
-    for (Bitboard b = piece_set<Us>(pos, WHITE_ROOK); b;) {
-      int from = pop_lsb(b);
-      list = add_captures(pos, list, from, rook_attacks(pos, from) & targets,
-                          capture_order[S::ROOK]);
-    }
-    for (Bitboard b = piece_set<Us>(pos, WHITE_QUEEN); b;) {
-      int from = pop_lsb(b);
-      list = add_captures(pos, list, from, queen_attacks(pos, from) & targets,
-                          capture_order[S::QUEEN]);
-    }
+    list = add_keyed_piece_moves<Us>(pos, list, targets);
     const int king = king_square_of<Us>(pos);
-    list = add_captures(pos, list, king, king_attacks[king] & targets, capture_order[S::KING]);
+    list = add_keyed_moves(pos, list, king, king_attacks[king] & targets, capture_order[S::KING]);
   }
 
   // Queen promotions, and knight promotions that give check; the rest come with the quiet
@@ -95,13 +64,13 @@ MoveEntry* generate_captures(Position* pos, MoveEntry* list, Bitboard targets) {
       if (knight_attacks[to] & enemy_king)
         *list++ = entry_of(from, to, MOVE_PROMO_KNIGHT) | KNIGHT_PROMOTION_KEY;
     }
-    if (file_of(from) != 0 && (targets & bit(to = from + P::toward_a))) {
+    if (file_of(from) != 0 && (targets & bit(to = from + S::toward_a))) {
       const uint32_t key = pawn_keys[pos->board[to]];
       *list++ = entry_of(from, to, MOVE_PROMO_QUEEN) | (key + QUEEN_CAPTURE_PROMOTION_BONUS);
       if (knight_attacks[to] & enemy_king)
         *list++ = entry_of(from, to, MOVE_PROMO_KNIGHT) | (key + KNIGHT_CAPTURE_PROMOTION_BONUS);
     }
-    if (file_of(from) != 7 && (targets & bit(to = from + P::toward_h))) {
+    if (file_of(from) != 7 && (targets & bit(to = from + S::toward_h))) {
       const uint32_t key = pawn_keys[pos->board[to]];
       *list++ = entry_of(from, to, MOVE_PROMO_QUEEN) | (key + QUEEN_CAPTURE_PROMOTION_BONUS);
       if (knight_attacks[to] & enemy_king)

@@ -7,29 +7,6 @@ namespace tarvelo {
 
 namespace {
 
-// Squares a pawn of colour C on sq attacks.
-template <Color C>
-inline Bitboard pawn_attacks_from(int sq) {
-  return C == WHITE ? pawn_attacks_white[sq] : pawn_attacks_black[sq];
-}
-
-// The squares the pawns of colour C in `pawns` attack toward the a-file, toward the h-file,
-// and both together.
-template <Color C>
-inline Bitboard pawn_attacks_a_side(Bitboard pawns) {
-  pawns &= ~file_mask[0];
-  return C == WHITE ? pawns << 7 : pawns >> 9;
-}
-template <Color C>
-inline Bitboard pawn_attacks_h_side(Bitboard pawns) {
-  pawns &= ~file_mask[7];
-  return C == WHITE ? pawns << 9 : pawns >> 7;
-}
-template <Color C>
-inline Bitboard pawn_attack_span(Bitboard pawns) {
-  return pawn_attacks_a_side<C>(pawns) | pawn_attacks_h_side<C>(pawns);
-}
-
 inline MoveEntry plain_move(int from, int to) { return static_cast<MoveEntry>(from << 6 | to); }
 
 inline MoveEntry* add_moves(MoveEntry* list, int from, Bitboard targets) {
@@ -70,8 +47,6 @@ MoveEntry* generate_quiet_checks(Position* pos, MoveEntry* list, Bitboard exclud
   using S = Side<Us>;
   constexpr Color Them = S::them;
   constexpr int up = S::forward;
-  constexpr int up_h_side = Us == WHITE ? 9 : -7;  // a capture toward the h-file
-  constexpr int up_a_side = Us == WHITE ? 7 : -9;  // a capture toward the a-file
   const PlyState* st = pos->state;
   const int k = king_square_of<Them>(pos);
   const Bitboard own = pieces_of<Us>(pos);
@@ -94,10 +69,10 @@ MoveEntry* generate_quiet_checks(Position* pos, MoveEntry* list, Bitboard exclud
             *list++ = plain_move(from, from + 2 * up);
         }
         const Bitboard victims = enemy & allowed;
-        if (file_of(from) != 7 && (victims & square_bit[from + up_h_side]))
-          *list++ = plain_move(from, from + up_h_side);
-        if (file_of(from) != 0 && (victims & square_bit[from + up_a_side]))
-          *list++ = plain_move(from, from + up_a_side);
+        if (file_of(from) != 7 && (victims & square_bit[from + S::toward_h]))
+          *list++ = plain_move(from, from + S::toward_h);
+        if (file_of(from) != 0 && (victims & square_bit[from + S::toward_a]))
+          *list++ = plain_move(from, from + S::toward_a);
         break;
       }
       case WHITE_KNIGHT:
@@ -123,21 +98,21 @@ MoveEntry* generate_quiet_checks(Position* pos, MoveEntry* list, Bitboard exclud
   }
 
   // Pawn captures landing next to the king with check (pawns that do not promote).
-  const Bitboard pawns = piece_set<Us>(pos, WHITE_PAWN) & ~rank_mask[S::relative_rank_index(6)];
-  const Bitboard checking_victims = pawn_attacks_from<Them>(k) & enemy & allowed;
-  for (Bitboard b = pawn_attacks_a_side<Us>(pawns) & checking_victims; b;) {
+  const Bitboard pawns = piece_set<Us>(pos, WHITE_PAWN) & ~relative_rank_mask<Us>(6);
+  const Bitboard checking_victims = pawn_attackers_of<Us>(k) & enemy & allowed;
+  for (Bitboard b = pawn_attacks_toward_a<Us>(pawns) & checking_victims; b;) {
     int to = pop_lsb(b);
-    *list++ = plain_move(to - up_a_side, to);
+    *list++ = plain_move(to - S::toward_a, to);
   }
-  for (Bitboard b = pawn_attacks_h_side<Us>(pawns) & checking_victims; b;) {
+  for (Bitboard b = pawn_attacks_toward_h<Us>(pawns) & checking_victims; b;) {
     int to = pop_lsb(b);
-    *list++ = plain_move(to - up_h_side, to);
+    *list++ = plain_move(to - S::toward_h, to);
   }
 
   // Direct checks, only to squares that look safe. Enemy pieces pinned to their king by our
   // sliders are not counted as guards.
   const Bitboard pawn_guarded =
-      pawn_attack_span<Them>(piece_set<Them>(pos, WHITE_PAWN) & ~blockers);
+      pawn_attack_set<Them>(piece_set<Them>(pos, WHITE_PAWN) & ~blockers);
   const Bitboard free_knights = piece_set<Them>(pos, WHITE_KNIGHT) & ~blockers;
   const Bitboard rook_lines = rook_attacks(pos, k) & allowed;
   const Bitboard bishop_lines = bishop_attacks(pos, k) & allowed;
@@ -151,8 +126,7 @@ MoveEntry* generate_quiet_checks(Position* pos, MoveEntry* list, Bitboard exclud
     list = add_safe_checks<Us>(pos, list, from, rook_attacks(pos, from) & rook_lines,
                                pawn_guarded, free_knights);
   }
-  for (Bitboard b = piece_set<Us>(pos, WHITE_LIGHT_BISHOP) | piece_set<Us>(pos, WHITE_DARK_BISHOP);
-       b;) {
+  for (Bitboard b = bishops_of<Us>(pos); b;) {
     int from = pop_lsb(b);
     list = add_safe_checks<Us>(pos, list, from, bishop_attacks(pos, from) & bishop_lines,
                                pawn_guarded, 0);

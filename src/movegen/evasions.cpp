@@ -10,15 +10,6 @@ namespace {
 
 constexpr uint32_t QUEEN_PROMOTION_BONUS = 0x20000000;
 
-inline MoveEntry* add_keyed(const Position* pos, MoveEntry* list, int from, Bitboard to_set,
-                            const uint32_t* keys) {
-  while (to_set) {
-    int to = pop_lsb(to_set);
-    *list++ = entry_of(from, to) | keys[pos->board[to]];
-  }
-  return list;
-}
-
 // The queen promotion with `queen_key`, then the minor ones unkeyed.
 inline MoveEntry* add_promotions(MoveEntry* list, int from, int to, uint32_t queen_key) {
   *list++ = entry_of(from, to, MOVE_PROMO_QUEEN) | queen_key;
@@ -33,7 +24,7 @@ inline MoveEntry* add_promotions(MoveEntry* list, int from, int to, uint32_t que
 template <Color Us>
 MoveEntry* generate_evasions(Position* pos, MoveEntry* list, Bitboard targets) {
   using S = Side<Us>;
-  using P = PawnDirs<Us>;
+  using P = PawnRanks<Us>;
   constexpr Color Them = S::them;
   constexpr PieceCode THEIR_PAWN = Side<Them>::PAWN;
   const PlyState* st = pos->state;
@@ -49,11 +40,11 @@ MoveEntry* generate_evasions(Position* pos, MoveEntry* list, Bitboard targets) {
   if (checkers) {
     const int c2 = lsb(checkers);
     if (pos->board[c2] != THEIR_PAWN) steps &= king_evasion_mask[king][c2];
-    list = add_keyed(pos, list, king, steps, capture_order[S::KING]);
+    list = add_keyed_moves(pos, list, king, steps, capture_order[S::KING]);
     *list = 0;
     return list;
   }
-  list = add_keyed(pos, list, king, steps, capture_order[S::KING]);
+  list = add_keyed_moves(pos, list, king, steps, capture_order[S::KING]);
 
   // Against one checker: capture it or step into its line.
   targets &= check_block_mask[king][c1];
@@ -104,26 +95,7 @@ MoveEntry* generate_evasions(Position* pos, MoveEntry* list, Bitboard targets) {
     *list++ = entry_of(to - 2 * S::forward, to) | block_key;
   }
 
-  for (Bitboard b = piece_set<Us>(pos, WHITE_KNIGHT); b;) {
-    int from = pop_lsb(b);
-    list = add_keyed(pos, list, from, knight_attacks[from] & targets, capture_order[S::KNIGHT]);
-  }
-  for (Bitboard b = piece_set<Us>(pos, WHITE_LIGHT_BISHOP) |
-                    piece_set<Us>(pos, WHITE_DARK_BISHOP);
-       b;) {
-    int from = pop_lsb(b);
-    list = add_keyed(pos, list, from, bishop_attacks(pos, from) & targets,
-                     capture_order[S::LIGHT_BISHOP]);
-  }
-  for (Bitboard b = piece_set<Us>(pos, WHITE_ROOK); b;) {
-    int from = pop_lsb(b);
-    list = add_keyed(pos, list, from, rook_attacks(pos, from) & targets, capture_order[S::ROOK]);
-  }
-  for (Bitboard b = piece_set<Us>(pos, WHITE_QUEEN); b;) {
-    int from = pop_lsb(b);
-    list = add_keyed(pos, list, from, queen_attacks(pos, from) & targets,
-                     capture_order[S::QUEEN]);
-  }
+  list = add_keyed_piece_moves<Us>(pos, list, targets);
 
   *list = 0;
   return list;

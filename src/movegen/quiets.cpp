@@ -42,7 +42,7 @@ inline MoveEntry* add_gains(MoveEntry* list, int from, Bitboard to_set, const in
 template <Color Us>
 MoveEntry* generate_quiet_moves(Position* pos, MoveEntry* list) {
   using S = Side<Us>;
-  using P = PawnDirs<Us>;
+  using P = PawnRanks<Us>;
   constexpr Color Them = S::them;
   const PlyState* st = pos->state;
   HistoryRows history = history_table[pos->thread_index];
@@ -52,8 +52,7 @@ MoveEntry* generate_quiet_moves(Position* pos, MoveEntry* list) {
 
   const Bitboard queens = piece_set<Us>(pos, WHITE_QUEEN);
   const Bitboard rooks = piece_set<Us>(pos, WHITE_ROOK);
-  const Bitboard bishops =
-      piece_set<Us>(pos, WHITE_LIGHT_BISHOP) | piece_set<Us>(pos, WHITE_DARK_BISHOP);
+  const Bitboard bishops = bishops_of<Us>(pos);
   // Squares from which a piece of each kind would attack the enemy king directly.
   const Bitboard pawn_checks = pawn_attackers_of<Us>(enemy_king);
   const Bitboard knight_checks = knight_attacks[enemy_king];
@@ -132,10 +131,10 @@ MoveEntry* generate_quiet_moves(Position* pos, MoveEntry* list) {
   for (Bitboard b = pawns & P::seventh_rank; b;) {
     const int from = pop_lsb(b);
     if (pos->board[from + S::forward] == EMPTY) add_under_promotions(from, from + S::forward);
-    if (file_of(from) != 0 && (enemies >> (from + P::toward_a) & 1))
-      add_under_promotions(from, from + P::toward_a);
-    if (file_of(from) != 7 && (enemies >> (from + P::toward_h) & 1))
-      add_under_promotions(from, from + P::toward_h);
+    if (file_of(from) != 0 && (enemies >> (from + S::toward_a) & 1))
+      add_under_promotions(from, from + S::toward_a);
+    if (file_of(from) != 7 && (enemies >> (from + S::toward_h) & 1))
+      add_under_promotions(from, from + S::toward_h);
   }
 
   *list = 0;
@@ -145,7 +144,7 @@ MoveEntry* generate_quiet_moves(Position* pos, MoveEntry* list) {
 template <Color Us>
 MoveEntry* generate_gain_moves(Position* pos, MoveEntry* list, int threshold) {
   using S = Side<Us>;
-  using P = PawnDirs<Us>;
+  using P = PawnRanks<Us>;
   constexpr Color Them = S::them;
   MoveEntry* const first = list;
   GainRows gains = gain_table[pos->thread_index];

@@ -15,13 +15,6 @@ constexpr int KING_ONLY = -1;          // the capturing side has nothing but its
 constexpr int SEE_MARGIN = -60;        // a loss of up to 60 still counts as safe
 constexpr int KING_CAPTURE_SEEN = 6174;  // balance that only a king capture can reach
 
-// Squares from which a pawn of colour C attacks sq, i.e. the squares a pawn of the other
-// colour on sq would attack.
-template <Color C>
-inline Bitboard pawn_sources(int sq) {
-  return C == WHITE ? pawn_attacks_black[sq] : pawn_attacks_white[sq];
-}
-
 // Slider attacks from `from` along the line of `kind`, read with the occupancy index of the
 // line through `target` (the same line, so no occupancy update is ever needed).
 inline Bitboard line_attacks(const Position* pos, int from, int target, int kind) {
@@ -73,7 +66,7 @@ inline int capture_least_valuable(const Position* pos, Exchange* ex) {
     ex->attackers &= square_clear[lsb(set)];
     return 325;
   }
-  set = mine & (piece_set<C>(pos, WHITE_LIGHT_BISHOP) | piece_set<C>(pos, WHITE_DARK_BISHOP));
+  set = mine & bishops_of<C>(pos);
   if (set) {
     int sq = lsb(set);
     ex->attackers &= square_clear[sq];
@@ -120,21 +113,18 @@ bool see(Position* pos, uint32_t move) {
   // Quick refutations: a cheap defender on the target while the mover is worth more.
   const int d = see_value[pos->board[from]] - see_value[pos->board[to]];
   const Bitboard their_pawns = piece_set<Them>(pos, WHITE_PAWN) & allowed;
-  if (d > 100 && (pawn_sources<Them>(to) & their_pawns)) return false;
+  if (d > 100 && (pawn_attackers_of<Them>(to) & their_pawns)) return false;
 
   const Bitboard their_knights = piece_set<Them>(pos, WHITE_KNIGHT) & allowed;
   Bitboard attackers = knight_attacks[to] & (piece_set<Us>(pos, WHITE_KNIGHT) | their_knights);
   if (d > 325 && (attackers & their_knights)) return false;
 
-  const Bitboard their_bishops =
-      (piece_set<Them>(pos, WHITE_LIGHT_BISHOP) | piece_set<Them>(pos, WHITE_DARK_BISHOP)) &
-      allowed;
+  const Bitboard their_bishops = bishops_of<Them>(pos) & allowed;
   const Bitboard their_queens = piece_set<Them>(pos, WHITE_QUEEN) & allowed;
   const Bitboard our_queens = piece_set<Us>(pos, WHITE_QUEEN);
   Exchange ex;
   ex.target = to;
-  ex.diagonal = piece_set<Us>(pos, WHITE_LIGHT_BISHOP) | piece_set<Us>(pos, WHITE_DARK_BISHOP) |
-                our_queens | their_bishops | their_queens;
+  ex.diagonal = bishops_of<Us>(pos) | our_queens | their_bishops | their_queens;
   attackers |= bishop_attacks(pos, to) & ex.diagonal;
   if (d > 325 && (attackers & their_bishops)) return false;
 
@@ -143,8 +133,8 @@ bool see(Position* pos, uint32_t move) {
   attackers |= (rook_attacks(pos, to) & ex.straight) |
                (king_attacks[to] & (piece_set<Us>(pos, WHITE_KING) |
                                     piece_set<Them>(pos, WHITE_KING))) |
-               (pawn_sources<Them>(to) & their_pawns) |
-               (pawn_sources<Us>(to) & piece_set<Us>(pos, WHITE_PAWN));
+               (pawn_attackers_of<Them>(to) & their_pawns) |
+               (pawn_attackers_of<Us>(to) & piece_set<Us>(pos, WHITE_PAWN));
   ex.unseen = ~(square_bit[from] | square_bit[to]);
   ex.attackers = attackers & ex.unseen;
 

@@ -15,12 +15,10 @@ namespace {
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-int square_of(const char* text) { return make_square(text[0] - 'a', text[1] - '1'); }
-
 // A coordinate move with the kind it has in `pos`: castling for a two-file king move, en
 // passant for a pawn moving to the en-passant square, a promotion for a trailing letter.
 Move move_in(const Position* pos, const std::string& text) {
-  int from = square_of(text.c_str()), to = square_of(text.c_str() + 2);
+  int from = square_from_text(text.c_str()), to = square_from_text(text.c_str() + 2);
   int kind = MOVE_NORMAL;
   PieceCode p = pos->board[from];
   if (piece_kind(p) == WHITE_KING && (from - to == 2 || to - from == 2)) kind = MOVE_CASTLE;
@@ -28,19 +26,6 @@ Move move_in(const Position* pos, const std::string& text) {
     kind = MOVE_EN_PASSANT;
   if (text.size() == 5) kind = MOVE_PROMO_KNIGHT + static_cast<int>(std::string("nbrq").find(text[4]));
   return make_move_code(from, to, kind);
-}
-
-void make(Position* pos, Move m) {
-  if (pos->side_to_move == WHITE)
-    make_move_white(pos, m);
-  else
-    make_move_black(pos, m);
-}
-void unmake(Position* pos, Move m) {
-  if (pos->side_to_move == WHITE)
-    unmake_move_black(pos, m);
-  else
-    unmake_move_white(pos, m);
 }
 
 struct MoveCase {
@@ -96,7 +81,7 @@ TEST_P(MakeUnmake, UpdatesIncrementallyAndRestoresExactly) {
   const PositionSnapshot before = take_snapshot(pos);
   const Move m = move_in(pos, c.move);
 
-  make(pos, m);
+  make_for_side(pos, m);
   ASSERT_TRUE(board_is_consistent(pos));
   EXPECT_TRUE(state_is_fresh(pos));
   const PlyState* st = pos->state;
@@ -105,15 +90,15 @@ TEST_P(MakeUnmake, UpdatesIncrementallyAndRestoresExactly) {
   EXPECT_EQ(pos->key_count, 1);
   EXPECT_EQ(st->move, m);
   EXPECT_EQ(st->castling, c.castling_after);
-  EXPECT_EQ(st->ep_square, std::string(c.ep_after) == "-" ? 0 : square_of(c.ep_after));
+  EXPECT_EQ(st->ep_square, std::string(c.ep_after) == "-" ? 0 : square_from_text(c.ep_after));
   EXPECT_EQ(st->captured, c.captured);
-  EXPECT_EQ(pos->board[square_of(c.square)], c.piece);
+  EXPECT_EQ(pos->board[square_from_text(c.square)], c.piece);
   EXPECT_EQ((st->material & MATERIAL_UNUSUAL) != 0, c.unusual);
   const PieceCode mover = before.board[move_from(m)];
   const bool resets = c.captured != EMPTY || piece_kind(mover) == WHITE_PAWN || move_kind(m) == MOVE_CASTLE;
   EXPECT_EQ(st->rule50, resets ? 0 : before.ply_state().rule50 + 1);
 
-  unmake(pos, m);
+  unmake_for_side(pos, m);
   EXPECT_TRUE(same_position(before, take_snapshot(pos)));
 }
 
@@ -142,7 +127,7 @@ TEST(Keys, SetUpFromFenThenMovesStaysFresh) {
   EXPECT_EQ(pos->state->key, 0x9A06F9C22B5AD318ULL);
   pos->thread_index = 1;
   for (const char* text : {"e2e4", "c7c5", "g1f3", "d8a5"}) {
-    make(pos, move_in(pos, text));
+    make_for_side(pos, move_in(pos, text));
     ASSERT_TRUE(board_is_consistent(pos)) << text;
     EXPECT_TRUE(state_is_fresh(pos)) << text;
   }
@@ -181,12 +166,12 @@ TEST(MakeUnmakeSequence, GameWithEveryKindOfMove) {
   for (const char* text : game) {
     snapshots.push_back(take_snapshot(pos));
     moves.push_back(move_in(pos, text));
-    make(pos, moves.back());
+    make_for_side(pos, moves.back());
     ASSERT_TRUE(board_is_consistent(pos)) << text;
     ASSERT_TRUE(state_is_fresh(pos)) << text;
   }
   while (!moves.empty()) {
-    unmake(pos, moves.back());
+    unmake_for_side(pos, moves.back());
     moves.pop_back();
     ASSERT_TRUE(same_position(snapshots.back(), take_snapshot(pos))) << game[moves.size()];
     snapshots.pop_back();

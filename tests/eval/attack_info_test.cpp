@@ -7,8 +7,8 @@
 #include "eval/pieces_fixture.h"
 
 using namespace tarvelo;
-using testing_support::squares;
-using testing_support::TestBoard;
+using test::squares;
+using test::TestBoard;
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST(AttackInfo, AgreesWithRayWalkOnRandomPlacements) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 2000; ++round) {
     TestBoard board("8/8/8/8/8/8/8/8");
-    testing_support::random_placement(board, rng);
+    test::random_placement(board, rng);
     expect_matches_reference(board.get(), "round " + std::to_string(round));
     if (::testing::Test::HasFailure()) break;
   }

@@ -11,6 +11,7 @@
 #include "eval/driver_fixture.h"
 #include "eval/gain.h"
 #include "eval/psq.h"
+#include "support/mirror.h"
 
 namespace tarvelo {
 namespace {

@@ -10,9 +10,10 @@
 #include "eval/pawn.h"
 #include "eval/pawn_ending.h"
 #include "support/fen_position.h"
+#include "support/mirror.h"
 
 using namespace tarvelo;
-using tarvelo::testing::mirror_fen;
+using tarvelo::test::mirror_fen;
 using tarvelo::testing::position_from_fen;
 
 namespace {

@@ -9,9 +9,10 @@
 #include "eval/pawn.h"
 #include "frontend/fen.h"
 #include "support/fen_position.h"
+#include "support/mirror.h"
 
 using namespace tarvelo;
-using tarvelo::testing::mirror_fen;
+using tarvelo::test::mirror_fen;
 using tarvelo::testing::position_from_fen;
 
 namespace {

@@ -1,71 +1,21 @@
-// Boards for the piece-evaluation tests, built straight from a FEN placement field so that
-// these tests need nothing but the geometry tables.
+// Boards for the piece-evaluation and attack-map tests: a FEN placement field placed by hand
+// with White to move, and random placements.
 #pragma once
 
-#include <cctype>
-#include <memory>
+#include <initializer_list>
 #include <random>
+#include <string>
 
 #include "board/geometry.h"
 #include "board/position.h"
+#include "support/fresh_state.h"
 
-namespace tarvelo::testing_support {
+namespace tarvelo::test {
 
-inline PieceCode piece_from_letter(char c) {
-  switch (c) {
-    case 'P': return WHITE_PAWN;
-    case 'N': return WHITE_KNIGHT;
-    case 'K': return WHITE_KING;
-    case 'R': return WHITE_ROOK;
-    case 'Q': return WHITE_QUEEN;
-    case 'p': return BLACK_PAWN;
-    case 'n': return BLACK_KNIGHT;
-    case 'k': return BLACK_KING;
-    case 'r': return BLACK_ROOK;
-    case 'q': return BLACK_QUEEN;
-    default: return EMPTY;  // bishops depend on the square
-  }
-}
-
-struct TestBoard {
-  std::unique_ptr<Position> pos = std::make_unique<Position>();
-
-  // `placement` is the first FEN field; the position gets White to move.
-  explicit TestBoard(const char* placement) {
-    position_allocate_stack(pos.get());
-    int rank = 7, file = 0;
-    for (const char* c = placement; *c; ++c) {
-      if (*c == '/') {
-        --rank;
-        file = 0;
-      } else if (std::isdigit(static_cast<unsigned char>(*c))) {
-        file += *c - '0';
-      } else {
-        put(*c, make_square(file++, rank));
-      }
-    }
-    pos->side_to_move = 1;
-  }
-  ~TestBoard() { delete[] pos->state_stack; }
-  TestBoard(const TestBoard&) = delete;
-  TestBoard& operator=(const TestBoard&) = delete;
-
-  void put(char letter, int sq) {
-    PieceCode p = piece_from_letter(letter);
-    if (letter == 'B' || letter == 'b') {
-      p = is_dark_square(sq) ? WHITE_DARK_BISHOP : WHITE_LIGHT_BISHOP;
-      if (letter == 'b') p += 8;
-    }
-    pos->board[sq] = p;
-    pos->bitboards[p] |= bit(sq);
-    pos->bitboards[p & 8] |= bit(sq);
-    occupancy_add(pos.get(), sq);
-    if (p == WHITE_KING) pos->white_king_square = static_cast<uint8_t>(sq);
-    if (p == BLACK_KING) pos->black_king_square = static_cast<uint8_t>(sq);
-  }
-
-  Position* operator->() const { return pos.get(); }
-  Position* get() const { return pos.get(); }
+struct TestBoard : OwnedPosition {
+  // `placement` is the first FEN field.
+  explicit TestBoard(const std::string& placement) { place_fen(get(), placement + " w - - 0 1"); }
+  void put(char letter, int sq) { put_piece(get(), letter, sq); }
 };
 
 inline Bitboard squares(std::initializer_list<int> list) {
@@ -95,4 +45,4 @@ inline void random_placement(TestBoard& board, std::mt19937& rng, int max_pieces
   }
 }
 
-}  // namespace tarvelo::testing_support
+}  // namespace tarvelo::test

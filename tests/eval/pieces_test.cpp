@@ -10,10 +10,11 @@
 #include "eval/pieces.h"
 #include "eval/pieces_internal.h"
 #include "eval/pieces_fixture.h"
+#include "support/mirror.h"
 
 using namespace tarvelo;
-using testing_support::squares;
-using testing_support::TestBoard;
+using test::squares;
+using test::TestBoard;
 
 namespace {
 
@@ -184,29 +185,14 @@ TEST(KingTerms, PassersInRookAndQueenEndings) {
   }
 }
 
-// The colour image of a board: ranks flipped, colours exchanged, pawn entry fields exchanged
-// (the square colours swap with the ranks).
+// The placement of a board's colour image: ranks flipped, colours exchanged.
 std::string mirrored_placement(const Position* pos) {
-  static const char LETTERS[] = ".PNKBBRQ.pnkbbrq";
-  std::string text;
-  for (int rank = 0; rank < 8; ++rank) {  // the image's eighth rank is the original's first
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      PieceCode p = pos->board[make_square(file, rank)];
-      if (p == EMPTY) {
-        ++empty;
-        continue;
-      }
-      if (empty) text += static_cast<char>('0' + empty);
-      empty = 0;
-      text += LETTERS[p ^ 8];
-    }
-    if (empty) text += static_cast<char>('0' + empty);
-    if (rank < 7) text += '/';
-  }
-  return text;
+  const std::string fen = test::mirror_fen(test::fen_of(pos));
+  return fen.substr(0, fen.find(' '));
 }
 
+// The pawn entry of the colour image: fields exchanged (the square colours swap with the
+// ranks).
 PawnEntry mirrored_entry(const PawnEntry& e) {
   PawnEntry m = e;
   m.white_shelter = e.black_shelter;
@@ -230,7 +216,7 @@ TEST(PiecesProperty, MirrorSymmetryAndAttackAgreement) {
   const int endings[] = {EG_NONE, EG_QUEENS, EG_ROOKS};
   for (int round = 0; round < 3000; ++round) {
     TestBoard board("8/8/8/8/8/8/8/8");
-    testing_support::random_placement(board, rng, 28);
+    test::random_placement(board, rng, 28);
     PawnEntry entry{};
     std::uniform_int_distribution<int> small(0, 12);
     entry.white_light_pawns = static_cast<uint8_t>(small(rng));

@@ -10,6 +10,7 @@
 #include "eval/driver_fixture.h"
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
+#include "support/mirror.h"
 
 namespace tarvelo {
 namespace {
@@ -105,10 +106,7 @@ TEST(Symmetry, PositionsFromRandomPlayScoreTheSameAsTheirMirrors) {
         const int count = generate_legal_moves(walker.get(), moves);
         if (count == 0) break;
         const Move m = moves[std::uniform_int_distribution<int>(0, count - 1)(random)];
-        if (walker->side_to_move == WHITE)
-          make_move_white(walker.get(), m);
-        else
-          make_move_black(walker.get(), m);
+        test::make_for_side(walker.get(), m);
         const ::testing::AssertionResult same = mirror_scores_the_same(pos.get(), mirror.get(), test::fen_of(walker.get()));
         ++compared;
         if (!same) {

@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// GCC 12 reports a false maybe-uninitialized inside std::function when it inlines the
+// <regex> compiler (seen in the sanitizer builds); the headers are read with it off.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#pragma GCC diagnostic pop
 
 namespace tarvelo {
 namespace {

@@ -39,15 +39,10 @@ std::string mirror_entry_text(const std::string& text) {
 
 // A position set up from a FEN with its attack pass run, as the searches call the
 // generators; the FEN and the expected texts are mirrored for the Black run.
-struct Generated {
-  OwnedPosition owned;
-  Generated(const std::string& fen, bool mirrored) {
-    place_fen(owned.get(), mirrored ? mirror_fen(fen) : fen);
-    compute_attack_info(owned.get());
-  }
-  Position* get() { return owned.get(); }
-  Position* operator->() { return owned.get(); }
-  bool white() { return owned->side_to_move == WHITE; }
+struct Generated : AttackedPosition {
+  Generated(const std::string& fen, bool mirrored)
+      : AttackedPosition(mirrored ? mirror_fen(fen) : fen) {}
+  bool white() const { return get()->side_to_move == WHITE; }
 };
 
 std::vector<std::string> texts_of(const MoveEntry* list, const MoveEntry* end) {
@@ -301,8 +296,8 @@ TEST(GainMoves, FilteredByThresholdAndSortedAsUnsignedEntries) {
       std::vector<int16_t> saved;
       for (const GainSetting& s : gains) {
         const std::string text = mirrored ? mirror_move_text(s.move) : s.move;
-        const int from = make_square(text[0] - 'a', text[1] - '1');
-        const int to = make_square(text[2] - 'a', text[3] - '1');
+        const int from = square_from_text(text.c_str());
+        const int to = square_from_text(text.c_str() + 2);
         int16_t* cell = &gain_table[thread][g->board[from]][from << 6 | to];
         cells.push_back(cell);
         saved.push_back(*cell);

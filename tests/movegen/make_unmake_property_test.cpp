@@ -28,20 +28,6 @@ const char* const game_starts[] = {
     "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1",  // promotions on both sides at once
 };
 
-void make_for_side(Position* pos, Move m) {
-  if (pos->side_to_move == WHITE)
-    make_move_white(pos, m);
-  else
-    make_move_black(pos, m);
-}
-// Unmake is called with the side that made the move, i.e. the one not to move now.
-void unmake_for_side(Position* pos, Move m) {
-  if (pos->side_to_move == WHITE)
-    unmake_move_black(pos, m);
-  else
-    unmake_move_white(pos, m);
-}
-
 // "FEN moves m1 m2 ... m" for a failure message.
 std::string game_text(const char* fen, const std::vector<Move>& played, Move m) {
   std::string text = std::string(fen) + " moves";

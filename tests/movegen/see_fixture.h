@@ -1,29 +1,17 @@
-// Positions for the exchange-test and checking-move tests: set up from a FEN with the attack
-// pass run, as the searches have it when they call these routines.
+// Move texts for the exchange-test and checking-move tests, which run on an AttackedPosition
+// (support/fresh_state.h).
 #pragma once
 
 #include <string>
 
 #include "board/types.h"
-#include "eval/attack_info.h"
 #include "support/fresh_state.h"
 
 namespace tarvelo::test {
 
-struct AttackedPosition {
-  OwnedPosition owned;
-  explicit AttackedPosition(const std::string& fen) {
-    place_fen(owned.get(), fen);
-    compute_attack_info(owned.get());
-  }
-  Position* get() { return owned.get(); }
-};
-
-inline int parse_square(const char* text) { return make_square(text[0] - 'a', text[1] - '1'); }
-
 // "e4d6" -> the plain move code (from << 6 | to).
 inline Move parse_move(const std::string& text) {
-  return make_move_code(parse_square(text.c_str()), parse_square(text.c_str() + 2));
+  return make_move_code(square_from_text(text.c_str()), square_from_text(text.c_str() + 2));
 }
 
 inline std::string move_text(uint32_t entry) {

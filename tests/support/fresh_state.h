@@ -1,11 +1,16 @@
-// Test helpers that recompute a Position's redundant fields from its board, to check what
-// make and unmake keep up to date incrementally.
+// Test helpers that place a position on the board by hand (no validation, no evaluation; the
+// engine's own set-up is position_from_fen in support/fen_position.h), and that recompute a
+// Position's redundant fields from its board, to check what make and unmake keep up to date
+// incrementally.
 //
-//   OwnedPosition owned;                       // a zeroed Position with its own PlyState stack
-//   place_fen(owned.get(), "8/8/... w KQ - 0 1"); // board and fresh state, no evaluation run
-//   EXPECT_TRUE(board_is_consistent(pos));     // bitboards, occupancies, king squares
-//   EXPECT_TRUE(state_is_fresh(pos));          // key, pawn_key, material, psq, key history
-//   PositionSnapshot before = take_snapshot(pos); ...; EXPECT_TRUE(same_position(before, take_snapshot(pos)));
+//   OwnedPosition owned;                          // zeroed, with its own PlyState stack
+//   place_fen(owned.get(), "8/8/... w KQ - 0 1");  // board and fresh keys, material and psq
+//   AttackedPosition pos("8/8/... w - - 0 1");     // the same with the attack pass run
+//   fen_of(pos) == "8/8/... w - - 0 1";            // and back (full-move number 1)
+//   make_for_side(pos, m); unmake_for_side(pos, m);
+//   EXPECT_TRUE(board_is_consistent(pos));         // bitboards, occupancies, king squares
+//   EXPECT_TRUE(state_is_fresh(pos));              // key, pawn_key, material, psq, key history
+//   PositionSnapshot before = take_snapshot(pos);  // ... same_position(before, take_snapshot(pos))
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,27 +18,28 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/geometry.h"
 #include "board/keys.h"
+#include "board/make_move.h"
 #include "board/position.h"
 #include "board/types.h"
+#include "eval/attack_info.h"
 #include "eval/psq.h"
+#include "support/fen_position.h"
 
 namespace tarvelo::test {
 
 // A value-initialised Position that owns its PlyState stack.
-struct OwnedPosition {
-  std::unique_ptr<Position> pos = std::make_unique<Position>();
-  std::unique_ptr<PlyState[]> stack = std::make_unique<PlyState[]>(STATE_STACK_SIZE);
-  OwnedPosition() { pos->state = pos->state_stack = stack.get(); }
-  Position* get() { return pos.get(); }
-  Position* operator->() { return pos.get(); }
+struct OwnedPosition : testing::PositionPtr {
+  OwnedPosition() : testing::PositionPtr(testing::new_position()) {}
 };
+
+// "e4" -> E4.
+inline int square_from_text(const char* text) { return make_square(text[0] - 'a', text[1] - '1'); }
 
 struct FreshState {
   uint64_t key = 0;
@@ -117,9 +123,25 @@ inline ::testing::AssertionResult state_is_fresh(const Position* pos) {
   return ::testing::AssertionFailure() << out.str();
 }
 
+// Puts the piece of a FEN letter on an empty square: board, bitboards, occupancies and king
+// square, the state left alone. A bishop gets the code of its square's colour.
+inline void put_piece(Position* pos, char letter, int sq) {
+  static const std::string letters = "PNKBRQ";
+  static const PieceCode codes[] = {WHITE_PAWN,         WHITE_KNIGHT, WHITE_KING,
+                                    WHITE_LIGHT_BISHOP, WHITE_ROOK,   WHITE_QUEEN};
+  PieceCode p = codes[letters.find(static_cast<char>(std::toupper(letter)))];
+  if (p == WHITE_LIGHT_BISHOP && is_dark_square(sq)) p = WHITE_DARK_BISHOP;
+  if (std::islower(static_cast<unsigned char>(letter))) p |= 8;
+  pos->board[sq] = p;
+  pos->bitboards[p] |= bit(sq);
+  pos->bitboards[p & 8] |= bit(sq);
+  occupancy_add(pos, sq);
+  if (p == WHITE_KING) pos->white_king_square = static_cast<uint8_t>(sq);
+  if (p == BLACK_KING) pos->black_king_square = static_cast<uint8_t>(sq);
+}
+
 // Sets up a position from the first four FEN fields (rule50 from the fifth when present),
-// by hand: no validation, no evaluation. Bishops get the code of their square's colour. The
-// attack and evaluation fields of the state stay 0.
+// by hand: no validation, no evaluation. The attack and evaluation fields of the state stay 0.
 inline void place_fen(Position* pos, const std::string& fen) {
   std::istringstream in(fen);
   std::string placement, side, castling, ep;
@@ -135,18 +157,7 @@ inline void place_fen(Position* pos, const std::string& fen) {
     } else if (ch >= '1' && ch <= '8') {
       sq += ch - '0';
     } else {
-      static const std::string letters = "PNKBRQ";
-      static const PieceCode codes[] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_KING, WHITE_LIGHT_BISHOP, WHITE_ROOK, WHITE_QUEEN};
-      PieceCode p = codes[letters.find(static_cast<char>(std::toupper(ch)))];
-      if (p == WHITE_LIGHT_BISHOP && is_dark_square(sq)) p = WHITE_DARK_BISHOP;
-      if (std::islower(static_cast<unsigned char>(ch))) p |= 8;
-      pos->board[sq] = p;
-      pos->bitboards[p] |= bit(sq);
-      pos->bitboards[p & 8] |= bit(sq);
-      occupancy_add(pos, sq);
-      if (p == WHITE_KING) pos->white_king_square = static_cast<uint8_t>(sq);
-      if (p == BLACK_KING) pos->black_king_square = static_cast<uint8_t>(sq);
-      ++sq;
+      put_piece(pos, ch, sq++);
     }
   }
   pos->side_to_move = side == "w" ? WHITE : BLACK;
@@ -160,7 +171,7 @@ inline void place_fen(Position* pos, const std::string& fen) {
     if (ch == 'k') st->castling |= BLACK_OO;
     if (ch == 'q') st->castling |= BLACK_OOO;
   }
-  st->ep_square = ep == "-" ? 0 : static_cast<uint8_t>(make_square(ep[0] - 'a', ep[1] - '1'));
+  st->ep_square = ep == "-" ? 0 : static_cast<uint8_t>(square_from_text(ep.c_str()));
   st->rule50 = static_cast<uint8_t>(rule50);
   FreshState f = compute_fresh_state(pos);
   st->key = f.key;
@@ -169,6 +180,67 @@ inline void place_fen(Position* pos, const std::string& fen) {
   st->psq = f.psq;
   pos->key_count = 0;
   pos->key_history[0] = st->key;
+}
+
+// Make and unmake for whichever side has the move; unmake is called with the side that made
+// the move, i.e. the one not to move now.
+inline void make_for_side(Position* pos, Move m) {
+  if (pos->side_to_move == WHITE)
+    make_move_white(pos, m);
+  else
+    make_move_black(pos, m);
+}
+inline void unmake_for_side(Position* pos, Move m) {
+  if (pos->side_to_move == WHITE)
+    unmake_move_black(pos, m);
+  else
+    unmake_move_white(pos, m);
+}
+
+// A placed position with the attack pass run, as the searches have it when they call the
+// generators and the exchange test.
+struct AttackedPosition : OwnedPosition {
+  explicit AttackedPosition(const std::string& fen) {
+    place_fen(get(), fen);
+    compute_attack_info(get());
+  }
+};
+
+// The FEN of a position (full-move number 1).
+inline std::string fen_of(const Position* pos) {
+  static const char letters[] = " PNKBBRQ pnkbbrq";
+  std::string fen;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      PieceCode p = pos->board[make_square(file, rank)];
+      if (p == EMPTY) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      empty = 0;
+      fen += letters[p];
+    }
+    if (empty) fen += static_cast<char>('0' + empty);
+    if (rank) fen += '/';
+  }
+  const PlyState* st = pos->state;
+  fen += pos->side_to_move == WHITE ? " w " : " b ";
+  std::string rights;
+  if (st->castling & WHITE_OO) rights += 'K';
+  if (st->castling & WHITE_OOO) rights += 'Q';
+  if (st->castling & BLACK_OO) rights += 'k';
+  if (st->castling & BLACK_OOO) rights += 'q';
+  fen += rights.empty() ? "-" : rights;
+  if (st->ep_square) {
+    fen += ' ';
+    fen += static_cast<char>('a' + file_of(st->ep_square));
+    fen += static_cast<char>('1' + rank_of(st->ep_square));
+  } else {
+    fen += " -";
+  }
+  return fen + " " + std::to_string(st->rule50) + " 1";
 }
 
 // Everything make and unmake may touch, copied bit for bit (but `nodes`): the board part of
