@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarvelo and runs every test twice: in a Release build, and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
-#   tools/run_tests.sh            both builds (build/ and build-sanitize/)
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the parallel-search tests once more
+# in a build with ThreadSanitizer (any report fails them).
+#   tools/run_tests.sh            all three builds (build/, build-sanitize/, build-thread-sanitize/)
 #   JOBS=4 tools/run_tests.sh     limit the parallel compile and test jobs
 set -euo pipefail
 
@@ -21,3 +22,8 @@ run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests (build-sanitize/)"
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=address,undefined \
   -DTARVELO_NATIVE=OFF
+echo "== ThreadSanitizer build and parallel-search tests (build-thread-sanitize/)"
+cmake -S . -B build-thread-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=thread \
+  -DTARVELO_NATIVE=OFF >/dev/null
+cmake --build build-thread-sanitize -j "$jobs" --target smp_tests
+build-thread-sanitize/smp_tests

@@ -1,6 +1,9 @@
 // The search driver: the score texts of the reports, the "info" and "bestmove" lines as a GUI
 // reads them, roots without a legal move, the easy move, the hash-move shortcut between two
 // searches, an interrupted search, and the bench's signature.
+// GCC's std::regex trips a false maybe-uninitialized warning in sanitizer builds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#pragma GCC diagnostic pop
 
 #include "frontend/fen.h"
 #include "frontend/settings.h"

@@ -1,0 +1,155 @@
+// Split points: the result and the stores of a split, splits that find no helper or no free
+// split point, and the stop of the other helpers after a fail high.
+#include <gtest/gtest.h>
+
+#include "board/types.h"
+#include "search/history.h"
+#include "search/node_common.h"
+#include "smp/smp_fixture.h"
+
+namespace tarvelo {
+namespace {
+
+using testing::SmpFixture;
+
+constexpr int SPLIT_DEPTH = 16;
+
+class Split : public SmpFixture {
+ protected:
+  bool offer(int kind, int alpha, int beta, int* result) {
+    init_picker(&picker_, STAGE_HASH, 0);
+    const int second = kind == SPLIT_PV ? alpha : beta;
+    return smp_split(main_, &picker_, SPLIT_DEPTH, beta, second, kind, result);
+  }
+  MovePicker picker_;
+};
+
+// Windows far from the position's score decide the outcome; the split's value and its store
+// into the table are then fixed.
+TEST_F(Split, ResultAndStoreOfEachKind) {
+  struct Case {
+    const char* name;
+    int kind, alpha, beta;
+    int expected;     // result; 0 for "strictly inside the window"
+    uint8_t flag;     // flag of the stored entry
+    bool best_slot;   // the node's best-move slot holds the move that failed high
+  };
+  const Case cases[] = {
+      {"pv, no move beats alpha", SPLIT_PV, 20000, 20100, 20000, TT_UPPER, false},
+      {"pv, a move inside the window", SPLIT_PV, -20000, 20000, 0, TT_EXACT, false},
+      {"pv, fail high", SPLIT_PV, -20100, -20000, -20000, TT_LOWER, true},
+      {"cut, fail high", SPLIT_CUT, -20000, -20000, -20000, TT_LOWER, true},
+      {"cut, fail low", SPLIT_CUT, 20000, 20000, 19999, TT_CUT_UPPER, false},
+      {"all, fail high", SPLIT_ALL, -20000, -20000, -20000, TT_ALL_LOWER, true},
+      {"all, fail low", SPLIT_ALL, 20000, 20000, 19999, TT_UPPER, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(4);
+    int result = 0;
+    ASSERT_TRUE(offer(c.kind, c.alpha, c.beta, &result));
+    if (c.expected == 0) {
+      EXPECT_GT(result, c.alpha);
+      EXPECT_LT(result, c.beta);
+    } else {
+      EXPECT_EQ(result, c.expected);
+    }
+    EXPECT_EQ(best_move_slot(main_) != 0, c.best_slot);
+    const TransEntry* e = tt_entry(main_->state->key);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(tt_load(e->flags) & c.flag);
+    if (c.flag == TT_EXACT) {
+      EXPECT_EQ(tt_load(e->lower_value), result);
+      EXPECT_NE(tt_load(e->move), 0);
+    } else if (c.flag & (TT_UPPER | TT_CUT_UPPER)) {
+      EXPECT_EQ(tt_load(e->upper_value), result);
+      EXPECT_EQ(tt_load(e->upper_depth), SPLIT_DEPTH);
+    } else {
+      EXPECT_EQ(tt_load(e->lower_value), result);
+      EXPECT_EQ(tt_load(e->lower_depth), SPLIT_DEPTH);
+      EXPECT_EQ(tt_load(e->move), best_move_slot(main_));
+    }
+    stop_workers();
+  }
+}
+
+TEST_F(Split, OfferingThreadSearchesAloneWhenEveryOtherSlotIsTaken) {
+  start(2);
+  {
+    LockGuard hold(smp_lock);
+    for (Position& s : search_threads[1].slots) s.slot_in_use.store(1);
+  }
+  int result = 0;
+  ASSERT_TRUE(offer(SPLIT_CUT, 20000, 20000, &result));
+  EXPECT_EQ(result, 19999);
+  EXPECT_EQ(nodes_of_thread(1), 0u);
+  EXPECT_GT(nodes_of_thread(0), 0u);
+  // The thread is back at its own node, not free for other splits.
+  EXPECT_EQ(search_threads[0].work.load(), main_);
+}
+
+TEST_F(Split, NoOfferWhileAllSplitPointsAreInUse) {
+  start(2);
+  {
+    LockGuard hold(smp_lock);
+    for (SplitPoint& sp : split_points) sp.in_use = true;
+  }
+  int result = 0;
+  EXPECT_FALSE(offer(SPLIT_CUT, 20000, 20000, &result));
+  EXPECT_EQ(search_threads[0].work.load(), main_);
+  EXPECT_EQ(nodes_of_thread(1), 0u);
+  {
+    LockGuard hold(smp_lock);
+    split_points[MAX_SPLIT_POINTS - 1].in_use = false;
+  }
+  EXPECT_TRUE(offer(SPLIT_CUT, 20000, 20000, &result));
+}
+
+TEST_F(Split, FailHighStopsTheOtherHelpersAndEverythingBelowThem) {
+  start(4);
+  SplitPoint* sp = &split_points[0];
+  Position *mine, *a, *b, *below_b;
+  {
+    LockGuard hold(smp_lock);
+    sp->in_use = true;
+    sp->node_kind = SPLIT_CUT;
+    sp->alpha = sp->beta = 100;
+    sp->best = 99;
+    sp->depth = SPLIT_DEPTH;
+    sp->cutoff.store(false);
+    mine = claim_slot(0, main_);
+    a = claim_slot(1, main_);
+    b = claim_slot(2, main_);
+    below_b = claim_slot(3, b);  // helps a split point that b offered
+    for (Position* h : {mine, a, b}) {
+      h->parent = main_;
+      h->split_point = sp;
+      main_->helpers[h->thread_index] = h;
+    }
+    below_b->parent = b;
+    b->helpers[3] = below_b;
+  }
+  const Move quiet = make_move_code(E5, D3);
+  const uint16_t history_before = history_entry(a, quiet);
+
+  split_fail_high(sp, a, quiet);
+  EXPECT_TRUE(sp->cutoff.load());
+  EXPECT_EQ(sp->best, 100);
+  EXPECT_EQ(sp->cutoff_move, quiet);
+  for (Position* stopped : {mine, b, below_b}) EXPECT_TRUE(stop_requested(stopped));
+  EXPECT_FALSE(stop_requested(a));
+  EXPECT_FALSE(stop_requested(main_));
+  EXPECT_GT(history_entry(a, quiet), history_before);
+  const TransEntry* e = tt_entry(main_->state->key);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(tt_load(e->flags) & TT_LOWER);
+  EXPECT_EQ(tt_load(e->lower_value), 100);
+  EXPECT_EQ(tt_load(e->move), quiet);
+
+  // A later fail high of a stopped helper changes nothing.
+  split_fail_high(sp, b, make_move_code(C3, B1));
+  EXPECT_EQ(sp->cutoff_move, quiet);
+}
+
+}  // namespace
+}  // namespace tarvelo
