@@ -5,11 +5,11 @@
 #include <bit>
 #include <climits>
 #include <cstring>
-#include <new>
 
 #include "board/geometry.h"
 #include "board/side.h"
 #include "eval/pawn_side.h"
+#include "platform/memory.h"
 
 namespace tarvelo {
 
@@ -259,11 +259,12 @@ int pawn_table_allocate(int megabytes) {
     pawn_table_clear();
     return size;
   }
-  PawnSlot* fresh = new (std::nothrow) PawnSlot[entries]();
+  auto* fresh = static_cast<PawnSlot*>(large_table_allocate(entries * sizeof(PawnSlot)));
   if (!fresh) return table_megabytes();
-  delete[] pawn_table;
+  large_table_free(pawn_table);
   pawn_table = fresh;
   pawn_table_entries = entries;
+  pawn_table_clear();
   return size;
 }
 

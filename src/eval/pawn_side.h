@@ -4,7 +4,7 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 
 #include "board/geometry.h"
 #include "board/side.h"
@@ -34,10 +34,31 @@ inline int furthest_pawn_rank(const Position* pos) {
 // Distance of a king on k from a C pawn on p: ranks count half when the king stands ahead
 // of the pawn (by square number in the pawn's direction).
 template <Color C>
-inline int king_pawn_distance(int p, int k) {
-  const int files = std::abs(file_of(p) - file_of(k)), ranks = std::abs(rank_of(p) - rank_of(k));
+constexpr int compute_king_pawn_distance(int p, int k) {
+  const int file_gap = file_of(p) - file_of(k), rank_gap = rank_of(p) - rank_of(k);
+  const int files = file_gap < 0 ? -file_gap : file_gap;
+  const int ranks = rank_gap < 0 ? -rank_gap : rank_gap;
   const bool ahead = C == WHITE ? k > p : k < p;
   return std::max(6 * files, (ahead ? 3 : 6) * ranks);
+}
+
+// The same distances as a table, by pawn colour, pawn square and king square.
+inline constexpr auto KING_PAWN_DISTANCE = [] {
+  struct {
+    uint8_t at[2][64][64];
+  } t{};
+  for (int p = 0; p < 64; ++p) {
+    for (int k = 0; k < 64; ++k) {
+      t.at[WHITE][p][k] = static_cast<uint8_t>(compute_king_pawn_distance<WHITE>(p, k));
+      t.at[BLACK][p][k] = static_cast<uint8_t>(compute_king_pawn_distance<BLACK>(p, k));
+    }
+  }
+  return t;
+}();
+
+template <Color C>
+inline int king_pawn_distance(int p, int k) {
+  return KING_PAWN_DISTANCE.at[C][p][k];
 }
 
 }  // namespace tarvelo

@@ -78,9 +78,10 @@ inline Bitboard edge_neighbour_file(int king) {
 // Outpost squares: files b to g, ranks 4 to 6 counted from the piece's own side.
 template <Color Us>
 inline bool on_outpost_square(int sq) {
-  const int f = file_of(sq);
-  const int r = Side<Us>::relative_rank(sq);
-  return f >= 1 && f <= 6 && r >= 3 && r <= 5;
+  constexpr Bitboard FILES_B_TO_G = 0x7E7E7E7E7E7E7E7EULL;
+  constexpr Bitboard RANKS_4_TO_6 =
+      relative_rank_mask<Us>(3) | relative_rank_mask<Us>(4) | relative_rank_mask<Us>(5);
+  return (FILES_B_TO_G & RANKS_4_TO_6 & bit(sq)) != 0;
 }
 
 template <Color Us>

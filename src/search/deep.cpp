@@ -437,6 +437,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     const bool hash_extended = N::hash_move_extensions && is_hash;
     const bool recapture = hash_extended && own->captured != EMPTY && to == move_to(own->move);
     make_move<Us>(pos, m);
+    tt_prefetch(pos->state->key);
     evaluate(pos, beta - 300, beta + 300, m);
     if (left_own_king_attacked<Us>(pos)) {
       unmake_move<Us>(pos, m);
@@ -531,6 +532,7 @@ int deep_search_check(Position* pos, int beta, int depth, Move excluded) {
     }
 
     make_move<Us>(pos, m);
+    tt_prefetch(pos->state->key);
     evaluate(pos, beta - 300, beta + 300, m);
     if (left_own_king_attacked<Us>(pos)) {
       unmake_move<Us>(pos, m);

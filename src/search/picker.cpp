@@ -1,5 +1,8 @@
 #include "search/picker.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "board/make_move.h"
 #include "board/side.h"
 #include "movegen/generate.h"
@@ -57,17 +60,10 @@ void sort_quiet_moves(MoveEntry* begin, MoveEntry* end, Move hash, Move killer1,
   for (MoveEntry* p = begin; p < end; ++p)
     if (!excluded(*p)) *out++ = *p;
   for (MoveEntry* p = out; p < end; ++p) *p = 0;
-  // Insertion sort into descending order of the whole entry: equal history keys are ordered
-  // by the low half, so moves with the direct-check mark come first.
-  for (MoveEntry* p = begin + 1; p < out; ++p) {
-    MoveEntry e = *p;
-    MoveEntry* q = p;
-    while (q > begin && *(q - 1) < e) {
-      *q = *(q - 1);
-      --q;
-    }
-    *q = e;
-  }
+  // Descending order of the whole entry: equal history keys are ordered by the low half, so
+  // moves with the direct-check mark come first. No two entries are equal, so the order is
+  // fully determined.
+  std::sort(begin, out, std::greater<MoveEntry>());
 }
 
 template <Color Us>

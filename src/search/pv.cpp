@@ -156,6 +156,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
 
   if (depth >= SINGULAR_MIN_DEPTH && hash_move != 0 && x < 2 && move_is_pseudo_legal<Us>(pos, hash_move)) {
     make_move<Us>(pos, hash_move);
+    tt_prefetch(pos->state->key);
     evaluate(pos, NO_LAZY_LOW, NO_LAZY_HIGH, hash_move);
     if (left_own_king_attacked<Us>(pos)) {
       unmake_move<Us>(pos, hash_move);
@@ -203,6 +204,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
     }
     const bool quiet = is_quiet_move(pos, m);
     make_move<Us>(pos, m);
+    tt_prefetch(pos->state->key);
     evaluate(pos, NO_LAZY_LOW, NO_LAZY_HIGH, m);
     if (left_own_king_attacked<Us>(pos)) {
       unmake_move<Us>(pos, m);

@@ -149,6 +149,7 @@ bool zero_window_reply(Position* pos, Move m, int beta, int child_depth, bool al
                        int* value) {
   constexpr Color Them = Side<Us>::them;
   make_move<Us>(pos, m);
+  tt_prefetch(pos->state->key);
   evaluate(pos, beta - LAZY_MARGIN, beta + LAZY_MARGIN, m);
   if (left_own_king_attacked<Us>(pos)) {
     unmake_move<Us>(pos, m);
@@ -166,6 +167,7 @@ bool pv_reply(Position* pos, Move m, int alpha, int beta, int child_depth, bool 
               int* value) {
   constexpr Color Them = Side<Us>::them;
   make_move<Us>(pos, m);
+  tt_prefetch(pos->state->key);
   evaluate(pos, NO_LAZY_LOW, NO_LAZY_HIGH, m);
   if (left_own_king_attacked<Us>(pos)) {
     unmake_move<Us>(pos, m);
@@ -415,6 +417,7 @@ int pv_qsearch(Position* pos, int alpha, int beta, int depth) {
     for (MoveEntry* p = list; *p != 0; ++p) {
       Move m = *p & MOVE_MASK;
       make_move<Us>(pos, m);
+      tt_prefetch(pos->state->key);
       evaluate(pos, NO_LAZY_LOW, NO_LAZY_HIGH, m);
       if (left_own_king_attacked<Us>(pos) || move_gave_check<Us>(pos) ||
           -pos->state->static_eval < alpha) {

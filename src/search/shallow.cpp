@@ -193,6 +193,7 @@ int shallow_search(Position* pos, int beta, int depth) {
     const bool quiet = is_quiet_move(pos, m);
 
     make_move<Us>(pos, m);
+    tt_prefetch(pos->state->key);
     evaluate(pos, beta - LAZY_MARGIN, beta + LAZY_MARGIN, m);
     if (left_own_king_attacked<Us>(pos)) {
       unmake_move<Us>(pos, m);
@@ -263,6 +264,7 @@ int shallow_search_check(Position* pos, int beta, int depth) {
       continue;
     }
     make_move<Us>(pos, m);
+    tt_prefetch(pos->state->key);
     evaluate(pos, beta - LAZY_MARGIN, beta + LAZY_MARGIN, m);
     if (left_own_king_attacked<Us>(pos)) {
       unmake_move<Us>(pos, m);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <new>
+
+#include "platform/memory.h"
 
 namespace tarvelo {
 
@@ -94,10 +95,9 @@ uint64_t tt_entries_for(int megabytes) {
 
 int tt_allocate(int megabytes) {
   uint64_t entries = tt_entries_for(megabytes);
-  auto* table = static_cast<TransEntry*>(
-      ::operator new[](entries * sizeof(TransEntry), std::align_val_t{64}, std::nothrow));
+  auto* table = static_cast<TransEntry*>(large_table_allocate(entries * sizeof(TransEntry)));
   if (table == nullptr) return tt_megabytes;  // keep the old table
-  if (tt_table != nullptr) ::operator delete[](tt_table, std::align_val_t{64});
+  large_table_free(tt_table);
   tt_table = table;
   tt_entries = entries;
   tt_mask = entries - 4;

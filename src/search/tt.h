@@ -62,6 +62,8 @@ inline void tt_store_field(T& field, T value) {
 // First of the four entries of the key's bucket.
 inline TransEntry* tt_bucket(uint64_t key) { return tt_table + (key & tt_mask); }
 inline uint32_t tt_lock_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+// The nodes call it right after making a move, so that the child's bucket is on its way
+// while the new position is evaluated.
 inline void tt_prefetch(uint64_t key) { __builtin_prefetch(tt_bucket(key)); }
 // Marks an entry as used by the current search (after a cut-off on it).
 inline void tt_touch(TransEntry* e) { tt_store_field(e->age, static_cast<uint8_t>(tt_age)); }

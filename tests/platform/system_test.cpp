@@ -1,10 +1,13 @@
-// Clocks and the processor count.
+// Clocks, the processor count and the memory of the large tables.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "platform/processors.h"
 
 namespace tarvelo {
@@ -29,6 +32,19 @@ TEST(Clock, ProcessClockCountsWork) {
 TEST(Processors, AtLeastOne) {
   EXPECT_GE(processor_count(), 1);
   EXPECT_EQ(processor_count(), static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)));
+}
+
+// Sizes that are not multiples of the page size must work too (the pawn table may be 1 MB).
+TEST(LargeTable, BlocksOfAnySizeAreAlignedAndUsable) {
+  for (std::size_t bytes : {std::size_t{1}, std::size_t{1} << 20, (std::size_t{4} << 20) + 16}) {
+    auto* block = static_cast<unsigned char*>(large_table_allocate(bytes));
+    ASSERT_NE(block, nullptr) << bytes;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << bytes;
+    std::memset(block, 0xA5, bytes);
+    EXPECT_EQ(block[bytes - 1], 0xA5);
+    large_table_free(block);
+  }
+  large_table_free(nullptr);
 }
 
 }  // namespace

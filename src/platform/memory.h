@@ -1,0 +1,15 @@
+// Memory for the large hash tables.
+#pragma once
+
+#include <cstddef>
+
+namespace tarvelo {
+
+// Allocates `bytes` (not zero filled) aligned for large pages where the system offers them,
+// so that random probes into the table miss the address-translation cache less often.
+// Returns nullptr when the memory is not available.
+void* large_table_allocate(std::size_t bytes);
+// Frees a block of large_table_allocate (nullptr is allowed).
+void large_table_free(void* block);
+
+}  // namespace tarvelo
