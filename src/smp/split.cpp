@@ -143,7 +143,8 @@ void split_search(Position* slot) {
     if (Kind == SPLIT_PV && v > alpha) {
       {
         LockGuard hold(sp->split_lock);
-        if (v > sp->alpha) {
+        // A fail high of another helper since the test above has already fixed the result.
+        if (v > sp->alpha && !sp->cutoff.load(std::memory_order_relaxed)) {
           sp->alpha = v;
           sp->best = v;
           sp->best_move = m;
@@ -241,7 +242,7 @@ bool smp_split(Position* pos, MovePicker* picker, int depth, int beta, int secon
   for (int t = 0; t < n; ++t) {
     if (claimed[t] == nullptr) continue;
     search_threads[t].work.store(claimed[t], std::memory_order_relaxed);
-    event_signal(&search_threads[t].work_event);
+    if (t != own) event_signal(&search_threads[t].work_event);  // this thread looks itself
   }
   hold.unlock();
 
