@@ -119,7 +119,8 @@ void search_side_to_move(Position* pos) {
 }
 
 // The table's exact result for the root, if it is deep enough and clearly better than every
-// other move, is played without a search.
+// other move, is played without a search. The move is played as the answer, so it must be
+// legal, not only possible: a colliding or torn entry may hold any move.
 template <Color Us>
 bool try_hash_shortcut(Position* pos, bool in_check, Move* deepest_move) {
   const uint64_t key = pos->state->key;
@@ -147,7 +148,7 @@ bool try_hash_shortcut(Position* pos, bool in_check, Move* deepest_move) {
                 exact_move != 0 && exact_move == *deepest_move && hash_shortcut_allowed &&
                 prev_search_depth >= SHORTCUT_MIN_DEPTH && move_is_pseudo_legal<Us>(pos, exact_move) &&
                 exact_score >= -(MATE_REGION - 1) && exact_score <= MATE_REGION - 1 &&
-                !analysis_mode && !pondering;
+                !analysis_mode && !pondering && root_move_is_legal<Us>(pos, exact_move);
   if (usable) {
     root_score = exact_score;
     root_best_move = exact_move;
@@ -228,7 +229,9 @@ void extract_pv(Position* pos, char* line) {
     if (!pseudo_legal) break;
     m = next;
   }
-  at[-1] = 0;
+  // Every move appended ends with a space, which the last one gives back; a root move that
+  // proved impossible leaves the line empty.
+  *(at > line ? at - 1 : at) = 0;
   while (pos->state > root_state) {
     Move made = pos->state->move;
     if (pos->side_to_move == WHITE)

@@ -105,15 +105,20 @@ bool generate_root_moves(Position* pos) {
 }
 
 template <Color Us>
+bool root_move_is_legal(Position* pos, Move m) {
+  make_move<Us>(pos, m);
+  evaluate(pos, NO_LAZY_LOW, NO_LAZY_HIGH, 0);
+  const bool legal = !left_own_king_attacked<Us>(pos);
+  unmake_move<Us>(pos, m);
+  return legal;
+}
+
+template <Color Us>
 int filter_and_order_root_moves(Position* pos, Move hash_move) {
   int count = 0;
   for (MoveEntry* p = root_moves; *p != 0; ++p) {
     Move m = *p & MOVE_MASK;
-    make_move<Us>(pos, m);
-    evaluate(pos, NO_LAZY_LOW, NO_LAZY_HIGH, 0);
-    bool legal = !left_own_king_attacked<Us>(pos);
-    unmake_move<Us>(pos, m);
-    if (legal) root_moves[count++] = m;
+    if (root_move_is_legal<Us>(pos, m)) root_moves[count++] = m;
   }
   root_moves[count] = 0;
 
@@ -213,6 +218,8 @@ int root_move_loop(Position* pos, int alpha, int beta, int depth) {
 
 template bool generate_root_moves<WHITE>(Position*);
 template bool generate_root_moves<BLACK>(Position*);
+template bool root_move_is_legal<WHITE>(Position*, Move);
+template bool root_move_is_legal<BLACK>(Position*, Move);
 template int filter_and_order_root_moves<WHITE>(Position*, Move);
 template int filter_and_order_root_moves<BLACK>(Position*, Move);
 template int root_move_loop<WHITE>(Position*, int, int, int);

@@ -15,6 +15,9 @@ extern MoveEntry root_moves[MOVE_LIST_SIZE];
 // check). Returns whether the side to move is in check.
 template <Color Us>
 bool generate_root_moves(Position* pos);
+// Whether a pseudo-legal move of the root leaves the mover's own king safe.
+template <Color Us>
+bool root_move_is_legal(Position* pos, Move m);
 // Keeps the legal moves of root_moves and orders them: a quiet `hash_move` first, then
 // captures by victim and attacker, then the rest by move code. Returns the number kept.
 template <Color Us>

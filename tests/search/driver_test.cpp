@@ -5,6 +5,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -16,7 +17,9 @@
 #include "frontend/fen.h"
 #include "frontend/settings.h"
 #include "frontend/uci.h"
+#include "frontend/go.h"
 #include "search/driver.h"
+#include "search/tt.h"
 #include "support/child_process.h"
 
 using namespace tarvelo;
@@ -169,6 +172,35 @@ TEST(SearchDriver, HashMoveShortcutOnlyOnceInARow) {
   ASSERT_EQ(s[1].infos.size(), 1u) << r.out;
   EXPECT_GT(nodes_of(s[2].infos.back()), 10 * nodes_of(s[1].infos.back()));
   EXPECT_GT(s[2].infos.size(), 1u);
+}
+
+// The shortcut answers with the table's move without searching it, so a colliding or torn
+// entry holding a move that is possible but leaves the king attacked must not be played:
+// here the pinned bishop's e2a6, planted as a deep exact result for the root.
+TEST(SearchDriver, HashMoveShortcutNeverPlaysAnIllegalMove) {
+  smp_enabled = false;
+  handle_position_command(&root_position, "fen k3r3/8/8/8/8/8/4B3/4K3 w - - 0 1");
+  const Move pinned_bishop_away = make_move_code(make_square(4, 1), make_square(0, 5));
+  tt_store_exact(&root_position, pinned_bishop_away, 18, 100);
+  prev_search_depth = 18;
+  hash_shortcut_allowed = true;
+  handle_go(&root_position, "go movetime 200");
+  // The search polls standard input: give it one that stays silent.
+  int silent[2];
+  ASSERT_EQ(pipe(silent), 0);
+  const int saved_stdin = dup(0);
+  dup2(silent[0], 0);
+  ::testing::internal::CaptureStdout();
+  run_search(&root_position);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  dup2(saved_stdin, 0);
+  for (int fd : {saved_stdin, silent[0], silent[1]}) close(fd);
+  smp_enabled = true;
+  const size_t at = out.rfind("bestmove ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string best = words(out.substr(at))[1];
+  std::vector<std::string> legal = split_lines(run_tool({"legal", "k3r3/8/8/8/8/8/4B3/4K3 w - - 0 1"}).out);
+  EXPECT_NE(std::find(legal.begin(), legal.end(), best), legal.end()) << best;
 }
 
 // A search stopped by its time limit somewhere in the tree takes its moves back: the next

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <string>
 
 namespace tarvelo::testing {
@@ -22,6 +23,8 @@ struct EngineSession {
   int errors_from_engine = -1;
   std::string pending;  // output read but not yet taken as lines
   std::string errors;   // standard error
+  std::deque<std::string> recent;  // the last lines taken, for failure reports
+  std::string sent_last;           // the last line sent
   bool ended = false;
 
   EngineSession() {
@@ -56,6 +59,7 @@ struct EngineSession {
   }
 
   void send(const std::string& line) {
+    sent_last = line;
     std::string text = line + "\n";
     size_t done = 0;
     while (done < text.size()) {
@@ -74,6 +78,8 @@ struct EngineSession {
       while ((end = pending.find('\n')) != std::string::npos) {
         std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
+        recent.push_back(line);
+        if (recent.size() > 12) recent.pop_front();
         if (line.compare(0, prefix.size(), prefix) == 0) {
           if (found) *found = line;
           return true;
@@ -108,6 +114,33 @@ struct EngineSession {
       else
         pending.append(buffer, static_cast<size_t>(got));
     }
+  }
+
+  // What a failed wait needs to be understood: whether the engine is still running or how it
+  // ended, the last line sent, the last lines received and standard error.
+  std::string report() {
+    std::string text = "\nlast line sent: " + sent_last + "\n";
+    if (pid > 0) {
+      int status = 0;
+      pid_t done = 0;
+      for (int i = 0; i < 50 && ended && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        read_some(20);
+      if (done == pid) {
+        pid = -1;
+        text += WIFSIGNALED(status) ? "engine killed by signal " + std::to_string(WTERMSIG(status))
+                                    : "engine exited with status " + std::to_string(WEXITSTATUS(status));
+      } else {
+        text += ended ? "engine closed its output" : "engine still running";
+      }
+    }
+    text += "\nlast lines received:\n";
+    for (const std::string& line : recent) text += "  " + line + "\n";
+    while (errors_from_engine >= 0 && errors.size() < 100000) {
+      pollfd fd{errors_from_engine, POLLIN, 0};
+      if (poll(&fd, 1, 0) <= 0) break;
+      read_some(0);
+    }
+    return text + "standard error:\n" + errors;
   }
 
   // Sends "quit" and returns the exit status, or -1 if the engine does not end in time.

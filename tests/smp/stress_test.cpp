@@ -50,7 +50,7 @@ TEST_P(GoStopStorm, EveryStoppedSearchAnswers) {
     engine.send("go infinite");
     sleep_us(static_cast<int>(random() % (4000 * SCALE)));
     engine.send("stop");
-    ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << "pair " << i;
+    ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << "pair " << i << engine.report();
   }
   EXPECT_EQ(engine.quit(), 0);
   EXPECT_EQ(engine.errors, "");
@@ -75,7 +75,7 @@ TEST(PonderAndThreadChanges, EverySearchAnswers) {
     engine.send("go ponder wtime 300 btime 300");
     sleep_us(static_cast<int>(random() % (5000 * SCALE)));
     engine.send("ponderhit");
-    ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << "search " << i;
+    ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << "search " << i << engine.report();
   }
   EXPECT_EQ(engine.quit(), 0);
   EXPECT_EQ(engine.errors, "");
@@ -89,7 +89,7 @@ TEST(ShortSearches, ThousandsAtEightThreadsAllAnswer) {
   for (int i = 0; i < searches; ++i) {
     engine.send(POSITIONS[random() % std::size(POSITIONS)]);
     engine.send(i % 2 == 0 ? "go depth " + std::to_string(1 + random() % 10) : "go movetime 5");
-    ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << "search " << i;
+    ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << "search " << i << engine.report();
   }
   EXPECT_EQ(engine.quit(), 0);
   EXPECT_EQ(engine.errors, "");
@@ -110,12 +110,12 @@ TEST(MainThreadAtItsSplit, StopAndTimeLimitAreMetPromptly) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   auto stopped = clock::now();
   engine.send("stop");
-  ASSERT_TRUE(engine.wait_for("bestmove", 10000));
+  ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << engine.report();
   EXPECT_LT(ms_since(stopped), 500 * SCALE);
 
   auto started = clock::now();
   engine.send("go movetime 1000");
-  ASSERT_TRUE(engine.wait_for("bestmove", 10000));
+  ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << engine.report();
   EXPECT_LT(ms_since(started), 1000 + 500 * SCALE);
   EXPECT_EQ(engine.quit(), 0);
   EXPECT_EQ(engine.errors, "");

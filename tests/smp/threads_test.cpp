@@ -47,7 +47,7 @@ void search(EngineSession* engine, const std::string& go, int stop_after_ms = -1
     std::this_thread::sleep_for(std::chrono::milliseconds(stop_after_ms));
     engine->send("stop");
   }
-  ASSERT_TRUE(engine->wait_for("bestmove", 20000)) << go;
+  ASSERT_TRUE(engine->wait_for("bestmove", 20000)) << go << engine->report();
 }
 
 TEST(WorkerThreads, CreatedByTheSearchThatNeedsThemAndIdleAfterIt) {
