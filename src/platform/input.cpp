@@ -46,6 +46,13 @@ void fill(LineReader* r) {
   }
 }
 
+// A whole line, the cut-off head of an overlong one, or the end of input is buffered.
+bool line_ready(LineReader* r) {
+  skip_discarded_tail(r);
+  if (r->end_of_input) return true;
+  return !r->discarding && (find_newline(r) != nullptr || buffered(r) > MAX_LINE_LENGTH);
+}
+
 void deliver(LineReader* r, char* line, size_t length, size_t consumed) {
   std::memcpy(line, r->data + r->start, length);
   if (length > 0 && line[length - 1] == '\r') --length;
@@ -92,13 +99,15 @@ bool line_reader_read(LineReader* r, char* line) {
 }
 
 bool line_reader_input_available(LineReader* r) {
-  skip_discarded_tail(r);
-  if (r->end_of_input) return true;
-  if (!r->discarding && (find_newline(r) != nullptr || buffered(r) > MAX_LINE_LENGTH)) return true;
+  if (line_ready(r)) return true;
   pollfd p{r->fd, POLLIN, 0};
   int ready = ::poll(&p, 1, 0);
-  if (ready < 0) return errno != EINTR;
-  return ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  if (ready < 0) return errno != EINTR;  // the read will meet the error and end the input
+  if (ready == 0 || (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+  // Take what has arrived (one read, which poll has just said will not block) and look
+  // again: the part of a line written so far must not make the caller wait for the rest.
+  fill(r);
+  return line_ready(r);
 }
 
 LineReader* stdin_reader() {

@@ -27,8 +27,9 @@ void line_reader_init(LineReader* reader, int fd);
 // once every line has been delivered (a last line without a newline is still a line).
 bool line_reader_read(LineReader* reader, char* line);
 
-// True when a read would not block: a whole line or the end of input is buffered, or the
-// descriptor reports data, a hang-up or an error (the read then finds out which).
+// True when a read would not block: a whole line or the end of input is buffered, after
+// taking in whatever the descriptor already holds (without waiting). The start of a line
+// whose end has not arrived yet does not count.
 bool line_reader_input_available(LineReader* reader);
 
 // The engine's reader on standard input.

@@ -142,15 +142,16 @@ void split_search(Position* slot) {
 
     if (Kind == SPLIT_PV && v > alpha) {
       {
+        // A fail high of another helper since the test above has already fixed the result
+        // and stored it, also under this lock: this lesser bound must not replace it.
         LockGuard hold(sp->split_lock);
-        // A fail high of another helper since the test above has already fixed the result.
         if (v > sp->alpha && !sp->cutoff.load(std::memory_order_relaxed)) {
           sp->alpha = v;
           sp->best = v;
           sp->best_move = m;
+          tt_store_lower(slot->state->key, m, depth, v);
         }
       }
-      tt_store_lower(slot->state->key, m, depth, v);
       if (v >= beta) {
         split_fail_high(sp, slot, m);
         return;
@@ -306,22 +307,21 @@ void helper_search(Position* slot) {
 }
 
 void split_fail_high(SplitPoint* sp, Position* slot, Move move) {
-  int kind, depth, beta;
+  int depth;
   {
+    // The store is made under the lock, after which no helper stores a bound for this node.
     LockGuard hold(sp->split_lock);
     if (sp->cutoff.load(std::memory_order_relaxed) || stop_requested(slot)) return;
     sp->cutoff.store(true, std::memory_order_relaxed);
     sp->best = sp->beta;
     sp->cutoff_move = move;
-    kind = sp->node_kind;
     depth = sp->depth;
-    beta = sp->beta;
+    if (sp->node_kind == SPLIT_ALL)
+      tt_store_all_lower(slot, move, depth, sp->beta);
+    else
+      tt_store_lower(slot->state->key, move, depth, sp->beta);
   }
   if (is_quiet_move(slot, move)) history_raise(slot, move, depth);
-  if (kind == SPLIT_ALL)
-    tt_store_all_lower(slot, move, depth, beta);
-  else
-    tt_store_lower(slot->state->key, move, depth, beta);
 
   LockGuard hold(smp_lock);
   Position* parent = slot->parent;

@@ -68,8 +68,8 @@ struct EngineSession {
     }
   }
 
-  void send(const std::string& line) {
-    std::string text = line + "\n";
+  void send(const std::string& line) { send_text(line + "\n"); }
+  void send_text(const std::string& text) {
     ASSERT_EQ(write(to_child, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
 
@@ -148,6 +148,19 @@ TEST(SearchProtocol, MovetimeAnswersAfterAboutThatTime) {
   EXPECT_TRUE(is_start_position_move(best)) << best;
   EXPECT_GE(took, 990);
   EXPECT_LE(took, 1400);
+}
+
+// A GUI may write a line in pieces: the search's poll must not wait for the rest of it, or
+// the time limit would pass unnoticed.
+TEST(SearchProtocol, LineArrivingInPiecesDoesNotHoldUpTheSearch) {
+  EngineSession engine;
+  engine.ready({"position startpos"});
+  engine.send("go movetime 300");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the search has started
+  engine.send_text("isre");
+  EXPECT_TRUE(is_start_position_move(engine.wait_for("bestmove", 3000)));
+  engine.send_text("ady\n");
+  EXPECT_EQ(engine.wait_for("readyok", 1000), "readyok");
 }
 
 TEST(SearchProtocol, DepthLimitEndsAfterThatIteration) {

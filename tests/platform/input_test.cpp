@@ -78,8 +78,15 @@ TEST(LineReader, AvailabilitySeesBufferedLinesAndTheEnd) {
   EXPECT_TRUE(line_reader_input_available(p.reader.get()));
   EXPECT_EQ(p.next(), "isready");
   EXPECT_FALSE(line_reader_input_available(p.reader.get()));
+  // A line that arrives in pieces is available only once its end is there: a search that
+  // polls must never block waiting for the rest of it.
+  p.write_text("sto");
+  EXPECT_FALSE(line_reader_input_available(p.reader.get()));
+  p.write_text("p\n");
+  EXPECT_TRUE(line_reader_input_available(p.reader.get()));
+  EXPECT_EQ(p.next(), "stop");
   p.write_text("partial");
-  EXPECT_TRUE(line_reader_input_available(p.reader.get()));  // the descriptor has data
+  EXPECT_FALSE(line_reader_input_available(p.reader.get()));
   p.close_writer();
   EXPECT_TRUE(line_reader_input_available(p.reader.get()));  // the hang-up counts
   EXPECT_EQ(p.next(), "partial");

@@ -121,16 +121,21 @@ struct EngineSession {
   std::string report() {
     std::string text = "\nlast line sent: " + sent_last + "\n";
     if (pid > 0) {
+      // Once its output has ended the process is on its way out; give it time to be reaped
+      // (an engine with many threads takes a while to die).
       int status = 0;
       pid_t done = 0;
-      for (int i = 0; i < 50 && ended && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
-        read_some(20);
+      for (int i = 0; i < 500 && ended && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        usleep(10000);
       if (done == pid) {
         pid = -1;
-        text += WIFSIGNALED(status) ? "engine killed by signal " + std::to_string(WTERMSIG(status))
-                                    : "engine exited with status " + std::to_string(WEXITSTATUS(status));
+        if (WIFSIGNALED(status))
+          text += std::string("engine killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+                  strsignal(WTERMSIG(status)) + (WCOREDUMP(status) ? ", core dumped)" : ")");
+        else
+          text += "engine exited with status " + std::to_string(WEXITSTATUS(status));
       } else {
-        text += ended ? "engine closed its output" : "engine still running";
+        text += ended ? "engine closed its output but has not ended" : "engine still running";
       }
     }
     text += "\nlast lines received:\n";
