@@ -167,8 +167,10 @@ void worker_main(int t) {
       idle_loop(&idle_position, t);
     } catch (const WorkerParked&) {
     }
+    // A parked worker is not free: a split made while the others are still parking must not
+    // hand it a slot it would never search. The next release clears this.
     LockGuard hold(smp_lock);
-    th->work.store(nullptr, std::memory_order_relaxed);
+    th->work.store(&idle_position, std::memory_order_relaxed);
     idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
     th->parked = true;
     alive_count.fetch_sub(1, std::memory_order_relaxed);
