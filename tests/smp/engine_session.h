@@ -6,13 +6,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 
 namespace tarvelo::testing {
 
@@ -145,7 +148,25 @@ struct EngineSession {
       if (poll(&fd, 1, 0) <= 0) break;
       read_some(0);
     }
-    return text + "standard error:\n" + errors;
+    return text + "standard error:\n" + errors + machine();
+  }
+
+  // The machine the failure happened on, for failures seen only elsewhere.
+  static std::string machine() {
+    std::string text = "\nmachine: " + std::to_string(std::thread::hardware_concurrency()) + " processors";
+    if (FILE* cpu = std::fopen("/proc/cpuinfo", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, cpu))
+        if (std::strncmp(line, "model name", 10) == 0) {
+          text += ", " + std::string(line);
+          break;
+        }
+      std::fclose(cpu);
+    }
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+      text += "stack limit " + std::to_string(stack.rlim_cur >> 10) + " KB\n";
+    return text;
   }
 
   // Sends "quit" and returns the exit status, or -1 if the engine does not end in time.
