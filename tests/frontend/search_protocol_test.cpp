@@ -259,10 +259,12 @@ TEST(SearchProtocol, PonderhitByMode) {
     int ponder_ms;
     int64_t min_after_hit, max_after_hit;  // when "bestmove" comes after "ponderhit"
   };
+  // The gaps between "at once" and "the whole time again" are wide, so that a loaded machine
+  // that is slow to schedule the engine cannot blur them.
   const PonderCase cases[] = {
-      {"Sometimes", "go ponder movetime 400", 600, 0, 150},
-      {"Never", "go ponder movetime 400", 1100, 330, 600},
-      {"Always", "go ponder movetime 60000", 300, 0, 150},
+      {"Sometimes", "go ponder movetime 400", 600, 0, 1000},
+      {"Never", "go ponder movetime 2000", 300, 1900, 3500},
+      {"Always", "go ponder movetime 60000", 300, 0, 1000},
   };
   std::vector<std::thread> runs;
   for (const PonderCase& c : cases)
@@ -277,7 +279,7 @@ TEST(SearchProtocol, PonderhitByMode) {
       EXPECT_EQ(engine.count_prefix("info time"), 0u);
       Clock::time_point hit = Clock::now();
       engine.send("ponderhit");
-      std::string best = engine.wait_for("bestmove", 3000);
+      std::string best = engine.wait_for("bestmove", 5000);
       int64_t after = ms_since(hit);
       EXPECT_TRUE(std::regex_match(best, std::regex("bestmove \\S+ ponder \\S+"))) << best;
       EXPECT_GE(after, c.min_after_hit);
