@@ -22,6 +22,7 @@
 #   --cpus LIST          taskset CPU list for everything SOAK_CPUS     (no pinning)
 #   --out DIR            folder for pgn/json/log per run SOAK_OUT      (/tmp/tarvelo-soak/DATE)
 #   --arena DIR          the arena folder                ARENA_DIR     (../shared/tools/arena)
+#   --label TEXT         engine version in runs.tsv      SOAK_LABEL    (this tree's commit)
 #
 # Each run leaves runN-OPPONENT.{pgn,json,log.gz,out,load} in the output folder; the .load
 # file samples, every 2 s, how many threads were runnable on the given CPUs, so that a time
@@ -47,6 +48,7 @@ max_plies="${SOAK_MAX_PLIES:-}"
 cpus="${SOAK_CPUS:-}"
 out="${SOAK_OUT:-/tmp/tarvelo-soak/$(date -u +%Y%m%d-%H%M%S)}"
 arena_dir="${ARENA_DIR:-$repo/../shared/tools/arena}"
+label="${SOAK_LABEL:-}"
 
 die() {
   echo "soak: $*" >&2
@@ -75,6 +77,7 @@ while [ $# -gt 0 ]; do
     --cpus) cpus="${2:?--cpus needs a CPU list}"; shift ;;
     --out) out="${2:?--out needs a folder}"; shift ;;
     --arena) arena_dir="${2:?--arena needs a folder}"; shift ;;
+    --label) label="${2:?--label needs a text}"; shift ;;
     -h | --help) usage 0 ;;
     *) echo "soak: unknown argument \"$1\"" >&2; usage 2 >&2 ;;
   esac
@@ -132,7 +135,8 @@ done
 mkdir -p "$out"
 commit="$(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo unknown)"
 git -C "$repo" diff --quiet HEAD 2>/dev/null || commit="$commit+dirty"
-echo "soak: engine $engine (tree $commit), tc $tc, NumCPUs $threads, concurrency $concurrency," \
+commit="${label:-$commit}"
+echo "soak: engine $engine ($commit), tc $tc, NumCPUs $threads, concurrency $concurrency," \
   "cpus ${cpus:-any}, openings ${openings:-initial position}, output $out"
 
 # Samples the runnable threads on the CPUs of the list (all CPUs without one) every 2 s.
