@@ -168,6 +168,18 @@ read_json() {
   ' "$1"
 }
 
+# Prints the games that ended in a fault, and arena's own messages (a crash between games).
+fault_games() {
+  node -e '
+    const d = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+    for (const g of d.games) {
+      if (!["time forfeit", "rules infraction", "abandoned"].includes(g.termination)) continue;
+      console.log(`  game ${g.game} (${g.white} vs ${g.black}, ply ${g.plies}): ${g.reason}`);
+    }
+  ' "$1"
+  grep '^arena:' "$2" | sed 's/^/  /' || true
+}
+
 labels=(illegal null crash time uci-timeout ready-timeout)
 total=(0 0 0 0 0 0)
 total_games=0
@@ -215,6 +227,7 @@ for ((r = 0; r < rounds; r++)); do
       [ "${faults[i]}" -eq 0 ] || status=1
     done
     echo "${line%,}; opponent faults $((o0 + o1 + o2 + o3 + o4 + o5)); runnable threads mean/max ${load/$'\t'//}"
+    fault_games "$base.json" "$base.out"
     total_games=$((total_games + g))
     run=$((run + 1))
   done
