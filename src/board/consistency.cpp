@@ -1,6 +1,7 @@
 #include "board/consistency.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/geometry.h"
 #include "board/keys.h"
@@ -103,6 +104,50 @@ std::string position_inconsistency(const Position* pos) {
   std::string board = board_inconsistency(pos);
   if (!board.empty()) return board;
   return state_inconsistency(pos);
+}
+
+std::string board_text(const Position* pos) {
+  static const char letters[] = ".PNKBBRQ?pnkbbrq";
+  std::string text;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const PieceCode p = pos->board[rank * 8 + file];
+      if (p == EMPTY) {
+        ++empty;
+        continue;
+      }
+      if (empty) text += static_cast<char>('0' + empty);
+      empty = 0;
+      text += p < 16 ? letters[p] : '?';
+    }
+    if (empty) text += static_cast<char>('0' + empty);
+    if (rank) text += '/';
+  }
+  const PlyState* st = pos->state;
+  text += pos->side_to_move == WHITE ? " w " : " b ";
+  std::string rights;
+  if (st->castling & WHITE_OO) rights += 'K';
+  if (st->castling & WHITE_OOO) rights += 'Q';
+  if (st->castling & BLACK_OO) rights += 'k';
+  if (st->castling & BLACK_OOO) rights += 'q';
+  text += rights.empty() ? "-" : rights;
+  text += ' ';
+  text += st->ep_square ? square_name(st->ep_square) : "-";
+  return text;
+}
+
+void check_position_after(const Position* pos, const char* action, Move m) {
+  const std::string mismatch = position_inconsistency(pos);
+  if (mismatch.empty()) return;
+  std::fprintf(stderr,
+               "position check failed after %s of %s%s (kind %d) at height %d, thread %lld: %s\n"
+               "position now: %s\n",
+               action, square_name(move_from(m)).c_str(), square_name(move_to(m)).c_str(),
+               move_kind(m), pos->height, static_cast<long long>(pos->thread_index),
+               mismatch.c_str(), board_text(pos).c_str());
+  std::fflush(stderr);
+  std::abort();
 }
 
 }  // namespace tarvelo

@@ -31,4 +31,14 @@ std::string state_inconsistency(const Position* pos);
 // The board check, then the state check: empty when both pass.
 std::string position_inconsistency(const Position* pos);
 
+// The first four FEN fields of the position as its board[] and PlyState hold them (a bishop of
+// either square colour is a 'b'), for reports of a damaged position.
+std::string board_text(const Position* pos);
+
+// Checked build (TARVELO_CHECKED): called by make, unmake and the null move after each call.
+// At the first mismatch it prints what was done (`action` "make"/"unmake"/"null make"/
+// "null unmake", the move as from, to and kind), the mismatch and the position to stderr and
+// aborts.
+void check_position_after(const Position* pos, const char* action, Move m);
+
 }  // namespace tarvelo
