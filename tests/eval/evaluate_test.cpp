@@ -290,6 +290,11 @@ TEST(DrawnEndings, AdvantagesThatCannotBeWonScoreZero) {
       {"7k/5K2/8/6N1/8/8/P7/8 b - - 0 1", true},
       {"7k/5K2/8/6N1/8/8/P7/8 w - - 0 1", false},
       {"7k/5K1p/8/6N1/8/8/P7/8 b - - 0 1", false},
+      // A blocked pawn that can capture, or take en passant, still has a move.
+      {"7k/5K2/8/p1p3N1/P1PN4/8/8/8 b - - 0 1", false},
+      {"7k/5K2/8/p5N1/P1P5/8/8/8 b - - 0 1", true},
+      {"7k/5K2/8/6N1/Pp6/1N6/8/8 b - a3 0 1", false},
+      {"7k/5K2/8/6N1/Pp6/1N6/8/8 b - - 0 1", true},
   };
   for (const Case& c : cases) {
     for (const std::string& fen : {std::string(c.fen), test::mirror_fen(c.fen)}) {
