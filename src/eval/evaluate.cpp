@@ -220,8 +220,9 @@ void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move) {
       else
         v += kbn_corner_penalty<BLACK>(pos);
     }
-    // Fade the score towards the fifty-move draw.
-    if (st->rule50 > 50) v = v * (114 - st->rule50) / 64;
+    // Fade the score towards the fifty-move draw; a counter past 114 (a FEN may give up to
+    // 255) leaves 0, never a score of the other sign.
+    if (st->rule50 > 50) v = v * std::max(0, 114 - st->rule50) / 64;
     if (v > 0) {
       if (advantage_is_drawn<WHITE>(pos, flags)) v = 0;
     } else {

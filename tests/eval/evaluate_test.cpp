@@ -243,7 +243,7 @@ TEST(Combination, FiftyMoveCounterFadesTheScore) {
     int rule50;
     int numerator;  // of the factor n / 64
   };
-  const Case cases[] = {{50, 64}, {51, 63}, {80, 34}, {100, 14}};
+  const Case cases[] = {{50, 64}, {51, 63}, {80, 34}, {100, 14}, {114, 0}, {115, 0}, {200, 0}};  // never below 0
   for (const char* placement : {"r1bqkb1r/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
                                 "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/5N2/PPPP1PPP/RNB1K2R b KQkq -"}) {
     OwnedPosition owned;
