@@ -327,13 +327,14 @@ uint64_t search_node_count() {
 }
 
 char* format_score(int alpha, int score, int beta, char* out) {
-  const char* bound = score <= alpha ? "upperbound" : score >= beta ? "lowerbound" : "score";
+  // An exact score has no bound word: the line goes on with "pv".
+  const char* bound = score <= alpha ? " upperbound" : score >= beta ? " lowerbound" : "";
   if (score > MATE_SHOWN)
-    std::snprintf(out, 32, "mate %d %s", (30001 - score) / 2, bound);
+    std::snprintf(out, 32, "mate %d%s", (30001 - score) / 2, bound);
   else if (score < -MATE_SHOWN)
-    std::snprintf(out, 32, "mate %d %s", (-30000 - score) / 2, bound);
+    std::snprintf(out, 32, "mate %d%s", (-30000 - score) / 2, bound);
   else
-    std::snprintf(out, 32, "cp %d %s", score, bound);
+    std::snprintf(out, 32, "cp %d%s", score, bound);
   return out;
 }
 

@@ -59,8 +59,8 @@ void report_pv(Position* pos, int64_t elapsed, int alpha, int score, int beta);
 // Prints "bestmove <move> ponder <move>" or "bestmove NULL".
 void report_bestmove(Position* pos);
 
-// The score part of an "info depth" line: "cp 25 score", "mate 3 lowerbound", ... (the score
-// text and the bound word). `out` needs 32 bytes.
+// The score part of an "info depth" line: "cp 25", "mate 3 lowerbound", "cp -40 upperbound"
+// (the score text and, for a bound, its word). `out` needs 32 bytes.
 char* format_score(int alpha, int score, int beta, char* out);
 
 }  // namespace tarvelo
