@@ -35,6 +35,18 @@ extern bool search_silent;
 // Process CPU time in milliseconds at the start of the search (for "cpuload").
 extern int64_t cpu_clock_start;
 
+// The aspiration window of one iteration. After a pass that returned `v` at or outside a
+// bound, that bound moves out by `delta` and `delta` grows by half; a bound moved past the
+// mate region opens fully, as the first window of an iteration does. Returns the score the
+// iteration keeps until a later pass finishes: the moved bound, or, where the window opened
+// fully, `v` itself (the bound the pass proved), since the limit is no score.
+struct AspirationWindow {
+  int alpha;
+  int beta;
+  int delta;
+};
+int widen_aspiration_window(AspirationWindow* w, int v);
+
 // Searches `pos` (normally root_position) under the limits set by "go" and prints the final
 // "info depth" line and the "bestmove" line. A stop unwinds the search back to here.
 void run_search(Position* pos);
