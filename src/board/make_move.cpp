@@ -1,5 +1,6 @@
 #include "board/make_move.h"
 
+#include "board/consistency.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/side.h"
@@ -196,6 +197,9 @@ void make_move(Position* pos, Move m) {
   st->move = m;
   pos->state = st;
   pos->key_history[++pos->key_count] = key;
+#ifdef TARVELO_CHECKED
+  check_position_after(pos, "make", m);
+#endif
 }
 
 template <Color Us>
@@ -242,6 +246,9 @@ void unmake_move(Position* pos, Move m) {
 
   pos->state--;
   pos->key_count--;
+#ifdef TARVELO_CHECKED
+  check_position_after(pos, "unmake", m);
+#endif
 }
 
 void make_null_move(Position* pos) {
@@ -275,6 +282,9 @@ void make_null_move(Position* pos) {
   st->move = 0;
 
   pos->key_history[++pos->key_count] = st->key;
+#ifdef TARVELO_CHECKED
+  check_position_after(pos, "null make", 0);
+#endif
 }
 
 void unmake_null_move(Position* pos) {
@@ -283,6 +293,9 @@ void unmake_null_move(Position* pos) {
   pos->height--;
   pos->side_to_move ^= 1;
   pos->state->material_flags = pos->state->saved_material_flags;
+#ifdef TARVELO_CHECKED
+  check_position_after(pos, "null unmake", 0);
+#endif
 }
 
 template <Color Us>

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/keys.h"
 #include "board/make_move.h"
 #include "board/side.h"
 #include "frontend/time_control.h"

@@ -1,7 +1,7 @@
 // Test helpers that place a position on the board by hand (no validation, no evaluation; the
-// engine's own set-up is position_from_fen in support/fen_position.h), and that recompute a
-// Position's redundant fields from its board, to check what make and unmake keep up to date
-// incrementally.
+// engine's own set-up is position_from_fen in support/fen_position.h), and that check a
+// Position's redundant fields against its board (board/consistency.h), to check what make and
+// unmake keep up to date incrementally.
 //
 //   OwnedPosition owned;                          // zeroed, with its own PlyState stack
 //   place_fen(owned.get(), "8/8/... w KQ - 0 1");  // board and fresh keys, material and psq
@@ -22,13 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "board/consistency.h"
 #include "board/geometry.h"
-#include "board/keys.h"
 #include "board/make_move.h"
 #include "board/position.h"
 #include "board/types.h"
 #include "eval/attack_info.h"
-#include "eval/psq.h"
 #include "support/fen_position.h"
 
 namespace tarvelo::test {
@@ -41,86 +40,21 @@ struct OwnedPosition : testing::PositionPtr {
 // "e4" -> E4.
 inline int square_from_text(const char* text) { return make_square(text[0] - 'a', text[1] - '1'); }
 
-struct FreshState {
-  uint64_t key = 0;
-  uint64_t pawn_key = 0;
-  uint32_t material = 0;  // plain weighted sum, never with MATERIAL_UNUSUAL
-  PackedScore psq = 0;
-};
-
-// key, pawn_key, material and psq from board, side_to_move and the current castling and
-// en-passant fields.
-inline FreshState compute_fresh_state(const Position* pos) {
-  FreshState f;
-  f.pawn_key = PAWN_KEY_BASE;
-  uint32_t psq = 0;  // summed unsigned so that a bad table cannot make the helper overflow
-  for (int sq = 0; sq < 64; ++sq) {
-    PieceCode p = pos->board[sq];
-    if (p == EMPTY) continue;
-    f.key ^= zobrist[p][sq];
-    if (piece_kind(p) == WHITE_PAWN || piece_kind(p) == WHITE_KING) f.pawn_key ^= zobrist[p][sq];
-    f.material += material_weight[p];
-    psq += static_cast<uint32_t>(psq_table[p][sq]);
-  }
-  f.psq = static_cast<PackedScore>(psq);
-  const PlyState* st = pos->state;
-  f.key ^= castle_keys[st->castling & 15];
-  f.pawn_key ^= castle_keys[st->castling & 15];
-  if (st->ep_square) f.key ^= ep_keys[st->ep_square & 7];
-  if (pos->side_to_move == WHITE) f.key ^= side_key;
-  return f;
-}
-
 // Bitboards, plain and rotated occupancies and king squares agree with `board`.
 inline ::testing::AssertionResult board_is_consistent(const Position* pos) {
-  Bitboard expected[16] = {};
-  Bitboard files = 0, a8h1 = 0, a1h8 = 0;
-  int kings[16] = {};
-  for (int sq = 0; sq < 64; ++sq) {
-    PieceCode p = pos->board[sq];
-    if (p == EMPTY) continue;
-    if (p == 8 || p > 15) return ::testing::AssertionFailure() << "bad piece code on square " << sq;
-    if (piece_kind(p) == WHITE_LIGHT_BISHOP && is_dark_square(sq))
-      return ::testing::AssertionFailure() << "light-square bishop code on dark square " << sq;
-    if (piece_kind(p) == WHITE_DARK_BISHOP && !is_dark_square(sq))
-      return ::testing::AssertionFailure() << "dark-square bishop code on light square " << sq;
-    expected[p] |= bit(sq);
-    expected[p & 8] |= bit(sq);
-    files |= set_files[sq];
-    a8h1 |= set_diag_a8h1[sq];
-    a1h8 |= set_diag_a1h8[sq];
-    kings[p]++;
-  }
-  for (int i = 0; i < 16; ++i)
-    if (pos->bitboards[i] != expected[i])
-      return ::testing::AssertionFailure() << "bitboards[" << i << "] is " << std::hex << pos->bitboards[i]
-                                           << ", board says " << expected[i];
-  if (pos->occupied != (expected[0] | expected[8])) return ::testing::AssertionFailure() << "occupied";
-  if (pos->occupied_files != files) return ::testing::AssertionFailure() << "occupied_files";
-  if (pos->occupied_diag_a8h1 != a8h1) return ::testing::AssertionFailure() << "occupied_diag_a8h1";
-  if (pos->occupied_diag_a1h8 != a1h8) return ::testing::AssertionFailure() << "occupied_diag_a1h8";
-  if (kings[WHITE_KING] != 1 || pos->board[pos->white_king_square] != WHITE_KING)
-    return ::testing::AssertionFailure() << "white_king_square " << int(pos->white_king_square);
-  if (kings[BLACK_KING] != 1 || pos->board[pos->black_king_square] != BLACK_KING)
-    return ::testing::AssertionFailure() << "black_king_square " << int(pos->black_king_square);
-  return ::testing::AssertionSuccess();
+  const std::string mismatch = board_inconsistency(pos);
+  if (mismatch.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << mismatch;
 }
 
 // The current PlyState's keys, material (without MATERIAL_UNUSUAL) and psq are what a fresh
 // computation gives, and the key history ends with the current key.
 inline ::testing::AssertionResult state_is_fresh(const Position* pos) {
-  FreshState f = compute_fresh_state(pos);
-  const PlyState* st = pos->state;
-  std::ostringstream out;
-  out << std::hex;
-  if (st->key != f.key) out << " key " << st->key << " fresh " << f.key << ";";
-  if (st->pawn_key != f.pawn_key) out << " pawn_key " << st->pawn_key << " fresh " << f.pawn_key << ";";
-  if ((st->material & ~MATERIAL_UNUSUAL) != f.material)
-    out << " material " << st->material << " fresh " << f.material << ";";
-  if (st->psq != f.psq) out << " psq " << st->psq << " fresh " << f.psq << ";";
-  if (pos->key_history[pos->key_count] != st->key) out << " key_history[key_count] " << pos->key_history[pos->key_count] << ";";
-  if (out.str().empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << out.str();
+  std::string mismatch = state_inconsistency(pos);
+  if (pos->key_history[pos->key_count] != pos->state->key)
+    mismatch += " key_history[key_count] differs from the key";
+  if (mismatch.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << mismatch;
 }
 
 // Puts the piece of a FEN letter on an empty square: board, bitboards, occupancies and king
