@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/consistency.h"
 #include "eval/pawn.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
@@ -17,10 +18,6 @@
 #include "search/tt.h"
 #include "smp/threads.h"
 
-#if __has_include("board/consistency.h")
-#include "board/consistency.h"
-#define TARVELO_FUZZ_HAS_CONSISTENCY 1
-#endif
 
 namespace tarvelo::fuzz {
 
@@ -172,13 +169,8 @@ void check_exit_line(const Outcome& outcome, const std::string& expected_line) {
 }
 
 void check_position(const Position* pos, const char* where) {
-#ifdef TARVELO_FUZZ_HAS_CONSISTENCY
   std::string problem = position_inconsistency(pos);
   if (!problem.empty()) fail(where, problem + "\n" + board_text(pos));
-#else
-  (void)pos;
-  (void)where;
-#endif
 }
 
 }  // namespace tarvelo::fuzz
