@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const char* fen = POSITIONS[data[0] % POSITION_COUNT];
   const bool by_choice = (data[0] & 0x80) != 0;
-  fuzz::reset_engine();
+  // No reset between inputs: the "position" command sets up everything a move list touches.
   setup_from_fen(&replay, fen);
 
   // The list as the engine gets it.

@@ -24,7 +24,7 @@ for t in "${targets[@]}"; do
   # -timeout: an input that takes 10 s counts as a hang; -rss_limit_mb: as libFuzzer's default.
   if "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "tests/fuzz/corpus/$t" >"$log" 2>&1; then
-    grep -E '^#[0-9]+ +(DONE|pulse|REDUCE|NEW)' "$log" | tail -1 || true
+    grep -E '^#[0-9]+[[:space:]]+(DONE|pulse|REDUCE|NEW)' "$log" | tail -1 || true
     grep -E '^stat::number_of_executed_units' "$log" || true
   else
     echo "fuzz_$t FAILED; the end of its log:"
