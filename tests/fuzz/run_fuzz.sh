@@ -5,6 +5,8 @@
 # target, leaves the input as BUILD_DIR/fuzz-artifacts/<target>/crash-* and fails the run.
 #   tests/fuzz/run_fuzz.sh BUILD_DIR SECONDS [TARGET ...]   (targets: fen commands moves)
 #   e.g. tests/fuzz/run_fuzz.sh build-fuzz 20
+# FUZZ_TIMEOUT (seconds, default 10) is the time after which one input counts as a hang; a
+# checked build (TARVELO_CHECKED) is several times slower and wants about 60.
 set -euo pipefail
 
 cd "$(dirname "$0")/../.."
@@ -21,8 +23,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts"
   log="$build/fuzz-$t.log"
   echo "-- fuzz_$t for ${seconds} s (log: $log)"
-  # -timeout: an input that takes 10 s counts as a hang; -rss_limit_mb: as libFuzzer's default.
-  if "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # -rss_limit_mb: as libFuzzer's default.
+  if "$build/fuzz_$t" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "tests/fuzz/corpus/$t" >"$log" 2>&1; then
     grep -E '^#[0-9]+[[:space:]]+(DONE|pulse|REDUCE|NEW)' "$log" | tail -1 || true
     grep -E '^stat::number_of_executed_units' "$log" || true
