@@ -309,32 +309,15 @@ bool move_is_pseudo_legal(Position* pos, Move m) {
 
   if (!ours(p)) return false;
   if (ours(c) || c == T::KING) return false;
-
-  if (p == S::PAWN) {
-    if (S::relative_rank(to) == 7 && kind < MOVE_PROMO_KNIGHT) return false;
-    const int behind = to - S::forward;  // the square one step back from `to`
-    const bool diagonal = from == behind - 1 || from == behind + 1;
-    // An en-passant move is only good on the current en-passant square: elsewhere make would
-    // remove a pawn that is not there.
-    if (kind == MOVE_EN_PASSANT) return diagonal && to == pos->state->ep_square;
-    if (diagonal) return c != EMPTY;
-    if (from == behind) return c == EMPTY;
-    if (from == behind - S::forward && S::relative_rank(from) == 1)
-      return c == EMPTY && pos->board[behind] == EMPTY;
-    return false;
-  }
-  // The special kinds belong to pawn moves (and castling to the king, checked below): a
-  // stale move with such a kind whose origin now holds another piece would be unmade wrongly.
-  if (kind == MOVE_EN_PASSANT || kind >= MOVE_PROMO_KNIGHT) return false;
-
-  if (piece_kind(p) == WHITE_KNIGHT) return (knight_attacks[from] & square_bit[to]) != 0;
-  if (piece_kind(p) == WHITE_LIGHT_BISHOP || piece_kind(p) == WHITE_DARK_BISHOP)
-    return (bishop_attacks(pos, from) & square_bit[to]) != 0;
+  if (kind == 2) return false;  // no move has this kind
 
   const Bitboard enemy_attacks = attacks_of<S::them>(pos->state);
-  // Castling out of check is never possible; the generators never offer it, but a stale hash
-  // move of an in-check node could.
-  if (kind == MOVE_CASTLE && !(enemy_attacks & square_bit[from])) {
+  // A castle-kind move is the castling of the king from its start square or nothing: make
+  // moves a rook along with it, and with any other piece, or from an attacked square (no
+  // castling out of check; the generators never offer it, but a stale hash move or killer
+  // could), that rook move would corrupt the board.
+  if (kind == MOVE_CASTLE) {
+    if (p != S::KING || from != S::relative_square(E1) || (enemy_attacks & square_bit[from])) return false;
     const Bitboard empty_squares = ~pos->occupied;
     if (to == S::relative_square(G1)) {
       const Bitboard path = square_bit[S::relative_square(F1)] | square_bit[S::relative_square(G1)];
@@ -348,7 +331,33 @@ bool move_is_pseudo_legal(Position* pos, Move m) {
       return (pos->state->castling & S::OOO) && (empty_squares & path) == path &&
              !(enemy_attacks & king_path);
     }
+    return false;
   }
+
+  if (p == S::PAWN) {
+    // Promotion kinds belong to moves onto the last rank, and those need one.
+    if ((S::relative_rank(to) == 7) != (kind >= MOVE_PROMO_KNIGHT)) return false;
+    const int behind = to - S::forward;  // the square one step back from `to`
+    // A capture moves one file: without the file test a pawn on the h-file would "capture"
+    // on the a-file of the next rank.
+    const bool diagonal = (from == behind - 1 || from == behind + 1) &&
+                          (file_of(from) - file_of(to) == 1 || file_of(to) - file_of(from) == 1);
+    // An en-passant move is only good on the current en-passant square: elsewhere make would
+    // remove a pawn that is not there.
+    if (kind == MOVE_EN_PASSANT) return diagonal && to == pos->state->ep_square;
+    if (diagonal) return c != EMPTY;
+    if (from == behind) return c == EMPTY;
+    if (from == behind - S::forward && S::relative_rank(from) == 1)
+      return c == EMPTY && pos->board[behind] == EMPTY;
+    return false;
+  }
+  // The special kinds belong to pawn moves: a stale move with such a kind whose origin now
+  // holds another piece would be unmade wrongly.
+  if (kind == MOVE_EN_PASSANT || kind >= MOVE_PROMO_KNIGHT) return false;
+
+  if (piece_kind(p) == WHITE_KNIGHT) return (knight_attacks[from] & square_bit[to]) != 0;
+  if (piece_kind(p) == WHITE_LIGHT_BISHOP || piece_kind(p) == WHITE_DARK_BISHOP)
+    return (bishop_attacks(pos, from) & square_bit[to]) != 0;
 
   switch (piece_kind(p)) {
     case WHITE_ROOK:

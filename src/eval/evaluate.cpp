@@ -56,7 +56,7 @@ int kbn_corner_penalty(const Position* pos) {
 inline Bitboard on_or_next_to(int sq) { return king_attacks[sq] | bit(sq); }
 
 // Whether an advantage of side Us is in fact a draw: the weak side, to move with only king and
-// blocked pawns, is stalemated; or Us has a lone minor that cannot win (no pawn, a knight's
+// pawns that can neither step nor capture, is stalemated; or Us has a lone minor that cannot win (no pawn, a knight's
 // rook pawn on the seventh with the king in the corner, a rook pawn whose queening corner the
 // bishop does not cover).
 template <Color Us>
@@ -70,9 +70,13 @@ bool advantage_is_drawn(const Position* pos, uint8_t flags) {
   const Bitboard their_pawns = piece_set<Them>(pos, WHITE_PAWN);
   const Bitboard our_attacks = attacks_of<Us>(st);
 
+  // The weak side's pawns have no move when none can step forward and none can capture, en
+  // passant included.
+  const Bitboard pawn_targets = pieces_of<Us>(pos) | (st->ep_square ? bit(st->ep_square) : 0);
   if (pos->side_to_move == Them && !(flags & THEM_HAS_PIECES) &&
       pieces_of<Them>(pos) == (their_pawns | bit(their_king)) &&
       (Side<Them>::shift_forward(their_pawns) & ~pos->occupied) == 0 &&
+      (pawn_attack_set<Them>(their_pawns) & pawn_targets) == 0 &&
       (king_attacks[their_king] & ~our_attacks) == 0 && !(our_attacks & bit(their_king)))
     return true;
 
@@ -216,8 +220,9 @@ void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move) {
       else
         v += kbn_corner_penalty<BLACK>(pos);
     }
-    // Fade the score towards the fifty-move draw.
-    if (st->rule50 > 50) v = v * (114 - st->rule50) / 64;
+    // Fade the score towards the fifty-move draw; a counter past 114 (a FEN may give up to
+    // 255) leaves 0, never a score of the other sign.
+    if (st->rule50 > 50) v = v * std::max(0, 114 - st->rule50) / 64;
     if (v > 0) {
       if (advantage_is_drawn<WHITE>(pos, flags)) v = 0;
     } else {

@@ -101,12 +101,16 @@ bool see(Position* pos, uint32_t move) {
   const int their_king = king_square_of<Them>(pos);
 
   // Enemy pieces pinned to their king by one of our sliders stay out of the exchange unless
-  // the target lies on the pin line, or the pinning slider is the piece that moves.
-  const uint8_t* source = xray_source_of<Us>(pos);
+  // the target lies on the pin line, or the pinning slider is the piece that moves. The
+  // pinning slider of s is the first piece beyond s from the king, so the mover is it when s
+  // is the only piece between the king and the mover. (The x-ray source arrays cannot tell:
+  // they hold whatever position was evaluated last, often a child.)
+  const Bitboard mover_line = check_block_mask[their_king][from] & pos->occupied;
   Bitboard pinned = 0;
   for (Bitboard b = xray_blockers_of<Us>(st) & pieces_of<Them>(pos); b;) {
     int s = pop_lsb(b);
-    if (source[s] != from && line_kind[s][their_king] != line_kind[to][s]) pinned |= square_bit[s];
+    const bool pinned_by_mover = mover_line == (square_bit[s] | square_bit[from]);
+    if (!pinned_by_mover && line_kind[s][their_king] != line_kind[to][s]) pinned |= square_bit[s];
   }
   const Bitboard allowed = pieces_of<Them>(pos) & ~pinned;
 

@@ -262,22 +262,14 @@ void search_root(Position* pos) {
     if (depth < ASPIRATION_MIN_DEPTH || root_score > MATE_REGION || root_score < -MATE_REGION) {
       root_move_loop<Us>(pos, -ROOT_LIMIT, ROOT_LIMIT, depth);
     } else {
-      int delta = ASPIRATION_DELTA;
-      int alpha = root_score - delta, beta = root_score + delta;
-      if (alpha < -MATE_REGION) alpha = -ROOT_LIMIT;
-      if (beta > MATE_REGION) beta = ROOT_LIMIT;
+      AspirationWindow window{root_score - ASPIRATION_DELTA, root_score + ASPIRATION_DELTA, ASPIRATION_DELTA};
+      if (window.alpha < -MATE_REGION) window.alpha = -ROOT_LIMIT;
+      if (window.beta > MATE_REGION) window.beta = ROOT_LIMIT;
       for (;;) {
-        int v = root_move_loop<Us>(pos, alpha, beta, depth);
-        if (v <= alpha) {
-          alpha -= delta;
-          root_score = alpha;
-        } else if (v >= beta) {
-          beta += delta;
-          root_score = beta;
-        } else {
-          break;
-        }
-        delta += delta / 2;
+        int v = root_move_loop<Us>(pos, window.alpha, window.beta, depth);
+        if (v > window.alpha && v < window.beta) break;
+        if (v <= window.alpha ? window.alpha == -ROOT_LIMIT : window.beta == ROOT_LIMIT) break;
+        root_score = widen_aspiration_window(&window, v);
       }
     }
     if (depth == 2)
@@ -285,6 +277,23 @@ void search_root(Position* pos) {
     prev_iteration_score = root_score;
     poll_input_and_time(pos, depth / 2);
   }
+}
+
+int widen_aspiration_window(AspirationWindow* w, int v) {
+  // Without the limits a lost position's run of fail lows took alpha below -30000, and a
+  // search stopped in the next pass reported that bound as a mate for the losing side.
+  int kept;
+  if (v <= w->alpha) {
+    w->alpha -= w->delta;
+    if (w->alpha < -MATE_REGION) w->alpha = -ROOT_LIMIT;
+    kept = w->alpha > -ROOT_LIMIT ? w->alpha : v;
+  } else {
+    w->beta += w->delta;
+    if (w->beta > MATE_REGION) w->beta = ROOT_LIMIT;
+    kept = w->beta < ROOT_LIMIT ? w->beta : v;
+  }
+  w->delta += w->delta / 2;
+  return kept;
 }
 
 template void search_root<WHITE>(Position*);
@@ -327,13 +336,14 @@ uint64_t search_node_count() {
 }
 
 char* format_score(int alpha, int score, int beta, char* out) {
-  const char* bound = score <= alpha ? "upperbound" : score >= beta ? "lowerbound" : "score";
+  // An exact score has no bound word: the line goes on with "pv".
+  const char* bound = score <= alpha ? " upperbound" : score >= beta ? " lowerbound" : "";
   if (score > MATE_SHOWN)
-    std::snprintf(out, 32, "mate %d %s", (30001 - score) / 2, bound);
+    std::snprintf(out, 32, "mate %d%s", (30001 - score) / 2, bound);
   else if (score < -MATE_SHOWN)
-    std::snprintf(out, 32, "mate %d %s", (-30000 - score) / 2, bound);
+    std::snprintf(out, 32, "mate %d%s", (-30000 - score) / 2, bound);
   else
-    std::snprintf(out, 32, "cp %d %s", score, bound);
+    std::snprintf(out, 32, "cp %d%s", score, bound);
   return out;
 }
 

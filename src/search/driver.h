@@ -35,6 +35,18 @@ extern bool search_silent;
 // Process CPU time in milliseconds at the start of the search (for "cpuload").
 extern int64_t cpu_clock_start;
 
+// The aspiration window of one iteration. After a pass that returned `v` at or outside a
+// bound, that bound moves out by `delta` and `delta` grows by half; a bound moved past the
+// mate region opens fully, as the first window of an iteration does. Returns the score the
+// iteration keeps until a later pass finishes: the moved bound, or, where the window opened
+// fully, `v` itself (the bound the pass proved), since the limit is no score.
+struct AspirationWindow {
+  int alpha;
+  int beta;
+  int delta;
+};
+int widen_aspiration_window(AspirationWindow* w, int v);
+
 // Searches `pos` (normally root_position) under the limits set by "go" and prints the final
 // "info depth" line and the "bestmove" line. A stop unwinds the search back to here.
 void run_search(Position* pos);
@@ -59,8 +71,8 @@ void report_pv(Position* pos, int64_t elapsed, int alpha, int score, int beta);
 // Prints "bestmove <move> ponder <move>" or "bestmove NULL".
 void report_bestmove(Position* pos);
 
-// The score part of an "info depth" line: "cp 25 score", "mate 3 lowerbound", ... (the score
-// text and the bound word). `out` needs 32 bytes.
+// The score part of an "info depth" line: "cp 25", "mate 3 lowerbound", "cp -40 upperbound"
+// (the score text and, for a bound, its word). `out` needs 32 bytes.
 char* format_score(int alpha, int score, int beta, char* out);
 
 }  // namespace tarvelo

@@ -45,15 +45,6 @@ int zero_window_child(Position* pos, int bound, int depth, bool gives_check, boo
   return gives_check ? cut_search_check<Them>(pos, bound, depth) : cut_search<Them>(pos, bound, depth);
 }
 
-// Half a ply for a capture, a check or a passed pawn on its fourth rank or beyond.
-template <Color Us>
-int root_extension(const Position* pos, Move m, bool gives_check) {
-  if (pos->state->captured != EMPTY || gives_check) return 1;
-  int to = move_to(m);
-  if (Side<Us>::relative_rank(to) >= 3 && is_passed_pawn_move<Us>(pos, to)) return 1;
-  return 0;
-}
-
 // A root move after the first: a zero-window test against alpha, and only when it beats alpha
 // the re-searches. Returns the move's score, or alpha when it does not beat alpha.
 template <Color Us>
@@ -89,6 +80,17 @@ int search_later_move(Position* pos, int alpha, int beta, int new_depth, bool gi
 }
 
 }  // namespace
+
+template <Color Us>
+int root_extension(const Position* pos, Move m, bool gives_check) {
+  if (pos->state->captured != EMPTY || gives_check) return 1;
+  const int to = move_to(m);
+  if (Side<Us>::relative_rank(to) < 3) return 0;
+  // A promotion is a pawn move too, and nothing can stop a pawn that has arrived.
+  const bool pawn_move = pos->board[to] == Side<Us>::PAWN || move_kind(m) >= MOVE_PROMO_KNIGHT;
+  const Bitboard* span = Us == WHITE ? passed_mask_white : passed_mask_black;
+  return pawn_move && (span[to] & piece_set<Side<Us>::them>(pos, WHITE_PAWN)) == 0 ? 1 : 0;
+}
 
 template <Color Us>
 bool generate_root_moves(Position* pos) {
@@ -216,6 +218,8 @@ int root_move_loop(Position* pos, int alpha, int beta, int depth) {
   return best;
 }
 
+template int root_extension<WHITE>(const Position*, Move, bool);
+template int root_extension<BLACK>(const Position*, Move, bool);
 template bool generate_root_moves<WHITE>(Position*);
 template bool generate_root_moves<BLACK>(Position*);
 template bool root_move_is_legal<WHITE>(Position*, Move);

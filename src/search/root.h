@@ -23,6 +23,12 @@ bool root_move_is_legal(Position* pos, Move m);
 template <Color Us>
 int filter_and_order_root_moves(Position* pos, Move hash_move);
 
+// Half a ply, after the move m of Us has been made, for a capture, a check, or a pawn move
+// (promotions included) to its fourth rank or beyond with no enemy pawn in the passed-pawn
+// span of its destination.
+template <Color Us>
+int root_extension(const Position* pos, Move m, bool gives_check);
+
 // One pass over the root moves inside (alpha, beta) at `depth` half-plies. Returns the best
 // score (-32750 when no move was searched, 0 when the search was stopped).
 template <Color Us>

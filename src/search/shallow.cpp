@@ -281,12 +281,11 @@ int shallow_search_check(Position* pos, int beta, int depth) {
     }
     unmake_move<Us>(pos, m);
     if (stop_requested(pos)) return 0;
-    if (v > best) {
-      best = v;
-      if (v >= beta) {
-        tt_store_lower(key, m, stored_depth, v);
-        return v;
-      }
+    // Two separate tests: near the mate bounds a move can reach beta without beating best.
+    if (v > best) best = v;
+    if (v >= beta) {
+      tt_store_lower(key, m, stored_depth, v);
+      return v;
     }
   }
 

@@ -254,7 +254,8 @@ bool smp_split(Position* pos, MovePicker* picker, int depth, int beta, int secon
   hold.lock();
   LockGuard split_hold(sp->split_lock);
   *result = sp->best;
-  best_move_slot(pos) = static_cast<Move>(sp->best >= sp->beta ? sp->cutoff_move : 0);
+  // The move that failed high, or for a PV split the one that raised alpha (0 when none did).
+  best_move_slot(pos) = static_cast<Move>(sp->best >= sp->beta ? sp->cutoff_move : sp->best_move);
   sp->in_use = false;
   return true;
 }

@@ -284,6 +284,22 @@ const PseudoLegalCase PSEUDO_LEGAL_CASES[] = {
     {"BlackLongCastleThroughAttack", "r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8c8", -1, at(C8), false},
     {"BlackShortCastleThroughAttack", "r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8g8", -1, at(F8), false},
     {"BlackKingIntoAttack", "4k3/8/8/8/8/8/8/4K3 b - - 0 1", "e8d7", -1, at(D7), false},
+    // A castle-kind move is only the castling of the king from its start square: make would
+    // move a rook that is not there.
+    {"CastleKindRookFromAttackedE1", "7k/8/8/8/1b6/8/8/K3R3 w - - 0 1", "e1g1", MOVE_CASTLE, at(E1), false},
+    {"CastleKindQueenFromAttackedE1", "7k/8/8/8/8/8/8/K3Q3 w - - 0 1", "e1c1", MOVE_CASTLE, at(E1), false},
+    {"BlackCastleKindRookFromAttackedE8", "k3r3/8/8/1B6/8/8/8/7K b - - 0 1", "e8g8", MOVE_CASTLE, at(E8), false},
+    {"CastleKindRookFromA1", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "a1c1", MOVE_CASTLE, 0, false},
+    {"CastleKindKnightToC1", "4k3/8/8/8/8/8/4N3/R3K3 w Q - 0 1", "e2c1", MOVE_CASTLE, 0, false},
+    {"CastleKindKingStep", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1f1", MOVE_CASTLE, 0, false},
+    {"CastleKindPawnPush", START, "e2e3", MOVE_CASTLE, 0, false},
+    {"UnusedKind", START, "g1f3", 2, 0, false},
+    {"PromotionKindBeforeLastRank", START, "e2e3", MOVE_PROMO_QUEEN, 0, false},
+    // A pawn capture moves one file, never across the board's edge.
+    {"PawnCaptureAcrossEdge", "7k/8/8/8/n7/8/7P/K7 w - - 0 1", "h2a4", -1, 0, false},
+    {"PawnCaptureAlongRank", "7k/8/8/8/P6n/8/8/K7 w - - 0 1", "a4h4", -1, 0, false},
+    {"BlackPawnCaptureAcrossEdge", "k7/8/8/p7/8/7N/8/7K b - - 0 1", "a5h3", -1, 0, false},
+    {"EnPassantAcrossEdge", "4k3/8/8/p7/7P/8/8/4K3 w - a6 0 1", "h4a6", MOVE_EN_PASSANT, 0, false},
 };
 
 class PseudoLegal : public ::testing::TestWithParam<PseudoLegalCase> {};

@@ -243,7 +243,7 @@ TEST(Combination, FiftyMoveCounterFadesTheScore) {
     int rule50;
     int numerator;  // of the factor n / 64
   };
-  const Case cases[] = {{50, 64}, {51, 63}, {80, 34}, {100, 14}};
+  const Case cases[] = {{50, 64}, {51, 63}, {80, 34}, {100, 14}, {114, 0}, {115, 0}, {200, 0}};  // never below 0
   for (const char* placement : {"r1bqkb1r/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
                                 "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/5N2/PPPP1PPP/RNB1K2R b KQkq -"}) {
     OwnedPosition owned;
@@ -290,6 +290,11 @@ TEST(DrawnEndings, AdvantagesThatCannotBeWonScoreZero) {
       {"7k/5K2/8/6N1/8/8/P7/8 b - - 0 1", true},
       {"7k/5K2/8/6N1/8/8/P7/8 w - - 0 1", false},
       {"7k/5K1p/8/6N1/8/8/P7/8 b - - 0 1", false},
+      // A blocked pawn that can capture, or take en passant, still has a move.
+      {"7k/5K2/8/p1p3N1/P1PN4/8/8/8 b - - 0 1", false},
+      {"7k/5K2/8/p5N1/P1P5/8/8/8 b - - 0 1", true},
+      {"7k/5K2/8/6N1/Pp6/1N6/8/8 b - a3 0 1", false},
+      {"7k/5K2/8/6N1/Pp6/1N6/8/8 b - - 0 1", true},
   };
   for (const Case& c : cases) {
     for (const std::string& fen : {std::string(c.fen), test::mirror_fen(c.fen)}) {

@@ -55,5 +55,22 @@ TEST(See, ReadsOnlyFromAndTo) {
   EXPECT_FALSE(see_white(pos.get(), entry));
 }
 
+// The pin rule asks whether the moving piece is the pinning slider; the answer must come from
+// the position itself, not from the attack pass of a sibling made and evaluated before.
+TEST(See, PinSourceAfterASiblingWasEvaluated) {
+  for (const bool black : {false, true}) {
+    const std::string fen = "4k3/8/2n5/1Q6/8/8/8/4K3 w - - 0 1";
+    AttackedPosition pos(black ? mirror_fen(fen) : fen);
+    const Move tested = parse_move(black ? mirror_move_text("b5b4") : "b5b4");
+    const Move sibling = parse_move(black ? mirror_move_text("b5a4") : "b5a4");
+    auto safe = [&] { return black ? see_black(pos.get(), tested) : see_white(pos.get(), tested); };
+    EXPECT_FALSE(safe()) << black;  // the knight, no longer pinned once the queen moves, takes
+    make_for_side(pos.get(), sibling);
+    compute_attack_info(pos.get());
+    unmake_for_side(pos.get(), sibling);
+    EXPECT_FALSE(safe()) << black;
+  }
+}
+
 }  // namespace
 }  // namespace tarvelo::test

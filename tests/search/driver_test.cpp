@@ -32,7 +32,7 @@ namespace {
 
 const std::string MOVE = "[a-h][1-8][a-h][1-8][nbrq]?";
 const std::regex INFO_LINE("info depth (\\d+) seldepth 0 time (\\d+) nodes (\\d+) nps (\\d+) score "
-                           "(cp -?\\d+|mate -?\\d+) (score|lowerbound|upperbound) pv (NULL|(" + MOVE +
+                           "(cp -?\\d+|mate -?\\d+)( lowerbound| upperbound)? pv (NULL|(" + MOVE +
                            ")( " + MOVE + ")*)");
 
 struct Search {
@@ -76,14 +76,14 @@ TEST(ReportFormat, ScoreTextsAndBoundWords) {
     int alpha, score, beta;
     const char* text;
   } cases[] = {
-      {-32767, 29995, 32767, "mate 3 score"},    // mate in 3: mating move at height 5
-      {-32767, 29999, 32767, "mate 1 score"},
-      {-32767, -29996, 32767, "mate -2 score"},  // mated at height 4
-      {-32767, -30000, 32767, "mate 0 score"},   // mated at the root
-      {-32767, 28976, 32767, "cp 28976 score"},  // the last score shown in centipawns
-      {-32767, 28977, 32767, "mate 512 score"},
-      {-32767, -28977, 32767, "mate -511 score"},
-      {-10, 25, 40, "cp 25 score"},
+      {-32767, 29995, 32767, "mate 3"},    // mate in 3: mating move at height 5
+      {-32767, 29999, 32767, "mate 1"},
+      {-32767, -29996, 32767, "mate -2"},  // mated at height 4
+      {-32767, -30000, 32767, "mate 0"},   // mated at the root
+      {-32767, 28976, 32767, "cp 28976"},  // the last score shown in centipawns
+      {-32767, 28977, 32767, "mate 512"},
+      {-32767, -28977, 32767, "mate -511"},
+      {-10, 25, 40, "cp 25"},
       {-10, 40, 40, "cp 40 lowerbound"},
       {-10, -10, 40, "cp -10 upperbound"},
       {0, 29995, 29995, "mate 3 lowerbound"},
@@ -132,7 +132,7 @@ TEST(ReportProtocol, RootWithoutLegalMove) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(s[0].infos[0], m, INFO_LINE));
     EXPECT_EQ(s[0].infos[0].rfind("info depth 0 seldepth 0 time ", 0), 0u);
-    EXPECT_NE(s[0].infos[0].find(std::string(" score ") + c.score + " score pv NULL"), std::string::npos)
+    EXPECT_NE(s[0].infos[0].find(std::string(" score ") + c.score + " pv NULL"), std::string::npos)
         << s[0].infos[0];
     EXPECT_EQ(s[0].bestmove, "bestmove NULL");
   }

@@ -144,6 +144,21 @@ TEST(ShallowSearch, TableBoundsAtLeastAsDeepEndTheNode) {
   }
 }
 
+// In check, a move scoring at least beta fails high even when it does not beat the best score
+// so far: with beta = -29999 at height 2, best starts at -29998 and every child answers
+// -29999 from its clamp, so the first move must store a lower bound and end the node.
+TEST(ShallowSearchInCheck, FailHighDoesNotNeedANewBest) {
+  PositionPtr pos = search_root("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
+  pos->height = 2;
+  const int v = shallow_search_check<WHITE>(pos.get(), -29999, 4);
+  EXPECT_EQ(v, -29999);
+  const TransEntry* e = find_entry(pos->state->key);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->flags & TT_LOWER, TT_LOWER);
+  EXPECT_EQ(e->lower_value, -29999);
+  EXPECT_NE(e->move, 0);
+}
+
 // One node per run, the same numbers every run; bad arguments give the usage.
 TEST(SearchTool, RunsOneNodeDeterministically) {
   using tarvelo::testing::run_child;

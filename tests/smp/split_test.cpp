@@ -32,11 +32,11 @@ TEST_F(Split, ResultAndStoreOfEachKind) {
     int kind, alpha, beta;
     int expected;     // result; 0 for "strictly inside the window"
     uint8_t flag;     // flag of the stored entry
-    bool best_slot;   // the node's best-move slot holds the move that failed high
+    bool best_slot;   // the node's best-move slot holds the move that failed high or raised alpha
   };
   const Case cases[] = {
       {"pv, no move beats alpha", SPLIT_PV, 20000, 20100, 20000, TT_UPPER, false},
-      {"pv, a move inside the window", SPLIT_PV, -20000, 20000, 0, TT_EXACT, false},
+      {"pv, a move inside the window", SPLIT_PV, -20000, 20000, 0, TT_EXACT, true},
       {"pv, fail high", SPLIT_PV, -20100, -20000, -20000, TT_LOWER, true},
       {"cut, fail high", SPLIT_CUT, -20000, -20000, -20000, TT_LOWER, true},
       {"cut, fail low", SPLIT_CUT, 20000, 20000, 19999, TT_CUT_UPPER, false},
@@ -61,6 +61,7 @@ TEST_F(Split, ResultAndStoreOfEachKind) {
     if (c.flag == TT_EXACT) {
       EXPECT_EQ(tt_load(e->lower_value), result);
       EXPECT_NE(tt_load(e->move), 0);
+      EXPECT_EQ(tt_load(e->move), best_move_slot(main_));
     } else if (c.flag & (TT_UPPER | TT_CUT_UPPER)) {
       EXPECT_EQ(tt_load(e->upper_value), result);
       EXPECT_EQ(tt_load(e->upper_depth), SPLIT_DEPTH);
