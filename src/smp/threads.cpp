@@ -6,6 +6,7 @@
 #include "frontend/time_control.h"
 #include "platform/thread.h"
 #include "smp/split.h"
+#include "smp/stats.h"
 
 namespace tarvelo {
 
@@ -93,6 +94,7 @@ Position* smp_start_search(const Position* root) {
   if (alive_count.load(std::memory_order_relaxed) > 1) stop_workers();
 
   const int n = static_cast<int>(num_cpus);
+  SMP_STAT(smp_stats_reset(n));
   {
     LockGuard hold(smp_lock);
     search_thread_count = n;
@@ -184,6 +186,7 @@ void idle_loop(Position* p, int t) {
       LockGuard hold(smp_lock);
       idle_thread_count.fetch_add(1, std::memory_order_relaxed);
     }
+    SMP_STAT(smp_stats_switch(t, true));
     // The event may carry a signal from an earlier change, so the conditions are tested
     // again after every wake-up. Relaxed loads do: whatever is acted on is read again under
     // smp_lock, which its writer held.
@@ -201,6 +204,7 @@ void idle_loop(Position* p, int t) {
     if (th->park_request.load(std::memory_order_relaxed)) throw WorkerParked{};
 
     std::unique_lock<Lock> hold(smp_lock);
+    SMP_STAT(smp_stats_switch(t, false));
     idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
     Position* w = th->work.load(std::memory_order_relaxed);
     if (w == nullptr) {
@@ -209,6 +213,17 @@ void idle_loop(Position* p, int t) {
       return;
     }
     hold.unlock();
+    SMP_STAT({
+      SmpThreadStats& st = smp_thread_stats[t];
+      const int64_t handed = st.handed_ns.load(std::memory_order_relaxed);
+      if (handed != 0) {
+        const uint64_t delay = static_cast<uint64_t>(smp_stats_now_ns() - handed);
+        smp_stat_add(st.jobs, 1);
+        smp_stat_add(st.latency_ns, delay);
+        if (delay > st.latency_max_ns.load(std::memory_order_relaxed))
+          st.latency_max_ns.store(delay, std::memory_order_relaxed);
+      }
+    });
     helper_search(w);
     hold.lock();
     Position* parent = w->parent;
