@@ -107,6 +107,7 @@ def main():
         print(f"{threads:>7} {ms:>9} {nodes:>12} {nps:>10} {base[0] / max(ms, 1):>8.2f} {nps / max(base[1], 1):>9.2f}"
               f" {busy:>5.2f}", flush=True)
         if stats:
+            stats["nodes"] = nodes
             all_stats.append((threads, stats))
     if all_stats:
         print_stats(all_stats)
@@ -123,16 +124,18 @@ def print_stats(all_stats):
               f" {s.get('refused_no_slot', 0):>7} {s.get('helpers', 0) / max(s.get('splits', 0), 1):>11.2f}"
               f" {s.get('lone', 0):>6}")
     print("\nper thread: % of its time searching / waiting for work; jobs from other threads' splits;"
-          " mean and worst delay from a slot handed out to its search starting (us)")
+          " mean and worst delay from a slot handed out to its search starting (us);"
+          " nodes per second of searching (all threads' nodes over their summed search time)")
     for threads, s in all_stats:
         cells = []
+        searching_us = sum(s.get(f"t{t}_search_us", 0) for t in range(threads))
         for t in range(threads):
             search, wait = s.get(f"t{t}_search_us", 0), s.get(f"t{t}_wait_us", 0)
             total = max(search + wait, 1)
             jobs = s.get(f"t{t}_jobs", 0)
             cells.append(f"t{t} {100 * search / total:.0f}/{100 * wait / total:.0f}% {jobs} jobs"
                          f" {s.get(f't{t}_latency_us', 0) / max(jobs, 1):.0f}/{s.get(f't{t}_latency_max_us', 0)}us")
-        print(f"{threads:>2} threads: " + "; ".join(cells))
+        print(f"{threads:>2} threads: " + "; ".join(cells) + f"; {s['nodes'] * 1e6 / max(searching_us, 1):.0f} nps")
 
 
 if __name__ == "__main__":
