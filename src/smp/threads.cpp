@@ -30,6 +30,10 @@ namespace {
 // the input again: a long split must not make it miss the time limit or a "stop".
 constexpr int64_t MAIN_THREAD_POLL_US = 2000;
 
+// How long a thread in its idle loop watches its work event before it sleeps on it. Below
+// MAIN_THREAD_POLL_US, so that the main thread's polls keep about their pace.
+constexpr int64_t IDLE_SPIN_US = 1000;
+
 // PlyStates the search driver clears on the root Position before a search.
 constexpr int ROOT_CLEARED_STATES = 256;
 
@@ -195,6 +199,11 @@ void idle_loop(Position* p, int t) {
       // A stopped main search whose workers have all parked has nobody left to wait for
       // (the helpers that parked inside their own split points never report back).
       if (t == 0 && stop_requested(p) && alive_count.load(std::memory_order_relaxed) == 1) break;
+      // Most waits during a search are short: watching the event on this thread's own core
+      // starts the next job sooner than a sleep and a wake-up by the system would, and keeps
+      // the thread on its core with its caches. A long wait (the search has ended, or has
+      // nothing to hand out) sleeps.
+      if (event_spin(&th->work_event, IDLE_SPIN_US)) continue;
       if (t != 0) {
         event_wait(&th->work_event);
       } else if (!event_wait_for(&th->work_event, MAIN_THREAD_POLL_US)) {
