@@ -266,10 +266,20 @@ bool smp_split(Position* pos, MovePicker* picker, int depth, int beta, int secon
   });
   for (int t = 0; t < n; ++t) {
     if (claimed[t] == nullptr) continue;
-    search_threads[t].work.store(claimed[t], std::memory_order_relaxed);
-    if (t != own) event_signal(&search_threads[t].work_event);  // this thread looks itself
+    SearchThread* helper = &search_threads[t];
+    helper->work.store(claimed[t], std::memory_order_relaxed);
+    // A thread handed a slot is no longer free: counting it until it wakes would have other
+    // nodes offer splits that find nobody (and never offer again).
+    if (helper->counted_idle) {
+      helper->counted_idle = false;
+      idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    }
   }
   hold.unlock();
+  // The wake-ups come after the lock is released (a sleeping thread's costs a system call);
+  // every waiter re-tests its work pointer under smp_lock, which this split has left.
+  for (int t = 0; t < n; ++t)
+    if (claimed[t] != nullptr && t != own) event_signal(&search_threads[t].work_event);
 
   AbandonedSplitGuard guard{sp};
   idle_loop(pos, own);

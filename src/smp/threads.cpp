@@ -109,6 +109,7 @@ Position* smp_start_search(const Position* root) {
         s.nodes.store(0, std::memory_order_relaxed);
       }
       search_threads[t].work.store(nullptr, std::memory_order_relaxed);
+      search_threads[t].counted_idle = false;  // a stopped main thread left its wait uncounted
     }
     for (SplitPoint& sp : split_points) sp.in_use = false;
     LockGuard idle_hold(idle_position.position_lock);
@@ -177,7 +178,10 @@ void worker_main(int t) {
     // hand it a slot it would never search. The next release clears this.
     LockGuard hold(smp_lock);
     th->work.store(&idle_position, std::memory_order_relaxed);
-    idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    if (th->counted_idle) {
+      th->counted_idle = false;
+      idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    }
     th->parked = true;
     alive_count.fetch_sub(1, std::memory_order_relaxed);
   }
@@ -189,6 +193,7 @@ void idle_loop(Position* p, int t) {
     {
       LockGuard hold(smp_lock);
       idle_thread_count.fetch_add(1, std::memory_order_relaxed);
+      th->counted_idle = true;
     }
     SMP_STAT(smp_stats_switch(t, true));
     // The event may carry a signal from an earlier change, so the conditions are tested
@@ -214,7 +219,10 @@ void idle_loop(Position* p, int t) {
 
     std::unique_lock<Lock> hold(smp_lock);
     SMP_STAT(smp_stats_switch(t, false));
-    idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    if (th->counted_idle) {  // else the split that handed out the work has uncounted it
+      th->counted_idle = false;
+      idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    }
     Position* w = th->work.load(std::memory_order_relaxed);
     if (w == nullptr) {
       // p's helpers are all done: back to the node that waits here.

@@ -36,6 +36,9 @@ struct SearchThread {
   std::atomic<bool> park_request;
   Event work_event;
   Event start_event;
+  // Counted in idle_thread_count: waiting in its idle loop with no slot handed to it yet.
+  // Guarded by smp_lock; the split that hands the thread a slot takes it out of the count.
+  bool counted_idle;
   bool created;  // guarded by smp_lock
   bool parked;   // guarded by smp_lock: waits for start_event, not counted in alive_count
 };
