@@ -17,7 +17,6 @@
 #include "search/nodes.h"
 #include "search/root.h"
 #include "search/tt.h"
-#include "smp/stats.h"
 #include "smp/threads.h"
 
 namespace tarvelo {
@@ -307,7 +306,7 @@ void run_search(Position* pos) {
   prev_search_depth = root_depth;
   if (search_pos == pos) take_back_moves(pos);
   report_pv(pos, now_us() - search_start_time, -32767, root_score, 32767);
-  if (smp_enabled) smp_stats_report(search_thread_count);
+  if (search_pos != pos) smp_end_search();
   report_bestmove(pos);
 }
 

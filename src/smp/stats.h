@@ -57,7 +57,6 @@ void smp_stats_report(int threads);
 #define SMP_STAT(...) __VA_ARGS__
 #else
 #define SMP_STAT(...)
-inline void smp_stats_report(int) {}
 #endif
 
 }  // namespace tarvelo

@@ -14,6 +14,10 @@ namespace {
 OwnCacheLine<Lock> smp_lock_line;
 OwnCacheLine<std::atomic<int>> alive_count_line;
 OwnCacheLine<std::atomic<int>> started_count_line;
+// Between smp_start_search and the end of that search: idle threads keep watching their work
+// events instead of sleeping.
+OwnCacheLine<std::atomic<bool>> search_running_line;
+std::atomic<bool>& threads_searching = search_running_line.value;
 }  // namespace
 
 SearchThread* search_threads = nullptr;
@@ -30,8 +34,7 @@ namespace {
 // the input again: a long split must not make it miss the time limit or a "stop".
 constexpr int64_t MAIN_THREAD_POLL_US = 2000;
 
-// How long a thread in its idle loop watches its work event before it sleeps on it. Below
-// MAIN_THREAD_POLL_US, so that the main thread's polls keep about their pace.
+// How often a worker watching its work event looks whether the search is still running.
 constexpr int64_t IDLE_SPIN_US = 1000;
 
 // PlyStates the search driver clears on the root Position before a search.
@@ -129,6 +132,7 @@ Position* smp_start_search(const Position* root) {
   }
   while (started_count.load(std::memory_order_relaxed) < n) yield_processor();
 
+  threads_searching.store(true, std::memory_order_relaxed);
   // Release the parked workers. They count as alive from here on, before they wake, so that
   // a stop arriving at once still waits for them to park again.
   {
@@ -160,6 +164,11 @@ Position* smp_start_search(const Position* root) {
   main->split_point = nullptr;
   search_threads[0].work.store(main, std::memory_order_relaxed);
   return main;
+}
+
+void smp_end_search() {
+  threads_searching.store(false, std::memory_order_relaxed);
+  SMP_STAT(smp_stats_report(search_thread_count));
 }
 
 void worker_main(int t) {
@@ -204,14 +213,14 @@ void idle_loop(Position* p, int t) {
       // A stopped main search whose workers have all parked has nobody left to wait for
       // (the helpers that parked inside their own split points never report back).
       if (t == 0 && stop_requested(p) && alive_count.load(std::memory_order_relaxed) == 1) break;
-      // Most waits during a search are short: watching the event on this thread's own core
-      // starts the next job sooner than a sleep and a wake-up by the system would, and keeps
-      // the thread on its core with its caches. A long wait (the search has ended, or has
-      // nothing to hand out) sleeps.
-      if (event_spin(&th->work_event, IDLE_SPIN_US)) continue;
+      // While a search runs, a thread watches its event on its own core instead of sleeping:
+      // waking a sleeper costs the thread that hands out the work a system call and the
+      // sleeper up to milliseconds on a busy or virtual machine, while most waits are short.
+      // Once the search is over, a worker sleeps.
       if (t != 0) {
-        event_wait(&th->work_event);
-      } else if (!event_wait_for(&th->work_event, MAIN_THREAD_POLL_US)) {
+        if (event_spin(&th->work_event, IDLE_SPIN_US)) continue;
+        if (!threads_searching.load(std::memory_order_relaxed)) event_wait(&th->work_event);
+      } else if (!event_spin(&th->work_event, MAIN_THREAD_POLL_US)) {
         poll_input_and_time(p, 0);  // a stop leaves through SearchAbort
       }
     }
@@ -268,6 +277,7 @@ Position* claim_slot(int t, Position* parent) {
 }
 
 void stop_workers() {
+  threads_searching.store(false, std::memory_order_relaxed);
   for_each_slot(set_stop_flag);
   {
     LockGuard hold(smp_lock);

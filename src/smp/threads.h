@@ -65,6 +65,9 @@ void smp_init();
 // asks) and returns the Position the main thread searches: thread 0's first slot, a copy of
 // the root, which stays untouched.
 Position* smp_start_search(const Position* root);
+// The search begun by smp_start_search has ended by itself (its best move is about to be
+// reported): the workers left in their idle loops stop watching for work and sleep.
+void smp_end_search();
 // Body of worker thread t.
 void worker_main(int t);
 // Thread t waits here for work, searching whatever split point hands it a slot, until p's
