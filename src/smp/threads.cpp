@@ -4,6 +4,7 @@
 
 #include "frontend/settings.h"
 #include "frontend/time_control.h"
+#include "platform/processors.h"
 #include "platform/thread.h"
 #include "smp/split.h"
 #include "smp/stats.h"
@@ -14,10 +15,12 @@ namespace {
 OwnCacheLine<Lock> smp_lock_line;
 OwnCacheLine<std::atomic<int>> alive_count_line;
 OwnCacheLine<std::atomic<int>> started_count_line;
-// Between smp_start_search and the end of that search: idle threads keep watching their work
-// events instead of sleeping.
-OwnCacheLine<std::atomic<bool>> search_running_line;
-std::atomic<bool>& threads_searching = search_running_line.value;
+// Between smp_start_search and the end of that search, when every search thread has a
+// processor of its own: idle threads keep watching their work events instead of sleeping.
+// (With more threads than processors a watching thread would take the processor from one
+// that has work.)
+OwnCacheLine<std::atomic<bool>> threads_watching_line;
+std::atomic<bool>& threads_watching = threads_watching_line.value;
 }  // namespace
 
 SearchThread* search_threads = nullptr;
@@ -132,7 +135,7 @@ Position* smp_start_search(const Position* root) {
   }
   while (started_count.load(std::memory_order_relaxed) < n) yield_processor();
 
-  threads_searching.store(true, std::memory_order_relaxed);
+  threads_watching.store(n <= usable_processor_count(), std::memory_order_relaxed);
   // Release the parked workers. They count as alive from here on, before they wake, so that
   // a stop arriving at once still waits for them to park again.
   {
@@ -167,7 +170,7 @@ Position* smp_start_search(const Position* root) {
 }
 
 void smp_end_search() {
-  threads_searching.store(false, std::memory_order_relaxed);
+  threads_watching.store(false, std::memory_order_relaxed);
   SMP_STAT(smp_stats_report(search_thread_count));
 }
 
@@ -213,14 +216,18 @@ void idle_loop(Position* p, int t) {
       // A stopped main search whose workers have all parked has nobody left to wait for
       // (the helpers that parked inside their own split points never report back).
       if (t == 0 && stop_requested(p) && alive_count.load(std::memory_order_relaxed) == 1) break;
-      // While a search runs, a thread watches its event on its own core instead of sleeping:
-      // waking a sleeper costs the thread that hands out the work a system call and the
-      // sleeper up to milliseconds on a busy or virtual machine, while most waits are short.
-      // Once the search is over, a worker sleeps.
+      // While a search runs, a thread watches its event on its own processor instead of
+      // sleeping: waking a sleeper costs the thread that hands out the work a system call
+      // and the sleeper up to milliseconds on a busy or virtual machine, while most waits
+      // are short. Once the search is over, a worker sleeps.
+      const bool watch = threads_watching.load(std::memory_order_relaxed);
       if (t != 0) {
-        if (event_spin(&th->work_event, IDLE_SPIN_US)) continue;
-        if (!threads_searching.load(std::memory_order_relaxed)) event_wait(&th->work_event);
-      } else if (!event_spin(&th->work_event, MAIN_THREAD_POLL_US)) {
+        if (watch)
+          event_spin(&th->work_event, IDLE_SPIN_US);
+        else
+          event_wait(&th->work_event);
+      } else if (watch ? !event_spin(&th->work_event, MAIN_THREAD_POLL_US)
+                       : !event_wait_for(&th->work_event, MAIN_THREAD_POLL_US)) {
         poll_input_and_time(p, 0);  // a stop leaves through SearchAbort
       }
     }
@@ -277,7 +284,7 @@ Position* claim_slot(int t, Position* parent) {
 }
 
 void stop_workers() {
-  threads_searching.store(false, std::memory_order_relaxed);
+  threads_watching.store(false, std::memory_order_relaxed);
   for_each_slot(set_stop_flag);
   {
     LockGuard hold(smp_lock);
