@@ -1,6 +1,7 @@
 #include "platform/event.h"
 
 #include <chrono>
+#include <thread>
 
 namespace tarvelo {
 
@@ -40,6 +41,9 @@ bool event_spin(Event* event, int64_t spin_us) {
 #endif
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
+    // A processor wanted by another thread (more threads than processors, or other
+    // programs) is handed over; with nobody waiting for it this returns at once.
+    std::this_thread::yield();
   }
 }
 
