@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds Tarvelo and runs every test twice: in a Release build, and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the parallel-search tests once more
-# in a build with ThreadSanitizer (any report fails them); last, fixed-depth searches and the
-# bench in a checked build that tests the whole position after every make and unmake.
-#   tools/run_tests.sh            all four builds (build/, build-sanitize/,
-#                                 build-thread-sanitize/, build-checked/)
-#   JOBS=4 tools/run_tests.sh     limit the parallel compile and test jobs
+# in a build with ThreadSanitizer (any report fails them); then fixed-depth searches and the
+# bench in a checked build that tests the whole position after every make and unmake; last,
+# each fuzz target for a bounded time from its corpus (a clang build with libFuzzer).
+#   tools/run_tests.sh                  all five builds (build/, build-sanitize/,
+#                                       build-thread-sanitize/, build-checked/, build-fuzz/)
+#   JOBS=4 tools/run_tests.sh           limit the parallel compile and test jobs
+#   FUZZ_SECONDS=60 tools/run_tests.sh  seconds per fuzz target (default 20; 0 skips them)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -28,7 +30,7 @@ echo "== ThreadSanitizer build and parallel-search tests (build-thread-sanitize/
 cmake -S . -B build-thread-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=thread \
   -DTARVELO_NATIVE=OFF >/dev/null
 cmake --build build-thread-sanitize -j "$jobs" --target smp_tests
-build-thread-sanitize/smp_tests
+ctest --test-dir build-thread-sanitize --output-on-failure -j "$jobs" -L '^smp$'
 
 echo "== Checked build: fixed-depth searches and the bench, the position checked after every move (build-checked/)"
 cmake -S . -B build-checked -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=OFF -DTARVELO_TESTS=OFF \
@@ -72,3 +74,12 @@ for fen in "${checked_positions[@]}"; do
   checked_search 4 12 "$fen"
 done
 build-checked/tarvelo-tool bench 10 | tail -n 3
+
+fuzz_seconds="${FUZZ_SECONDS:-20}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+  echo "== Fuzz targets, ${fuzz_seconds} s each (build-fuzz/)"
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTARVELO_FUZZ=ON -DTARVELO_TESTS=OFF -DTARVELO_NATIVE=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz_fen fuzz_commands fuzz_moves
+  tests/fuzz/run_fuzz.sh build-fuzz "$fuzz_seconds"
+fi

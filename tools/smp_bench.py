@@ -13,6 +13,12 @@ Each position is searched after "ucinewgame" with "go depth N"; the figures are 
 the final "info depth" line (its time and node count). Speedups are against the first thread
 count given; "busy" is the processor time used divided by the search time, the number of
 threads at work on average.
+
+An engine built with -DTARVELO_SMP_STATS=ON also reports, summed over the positions, what
+became of the split offers (made, or refused: the node was stopping, no thread was idle after
+all, no split point was free, no idle thread had a free slot), the slots handed out per split,
+and per thread the share of the search time spent searching and waiting for work, and the
+mean delay from a split handing the thread a slot to the thread starting on it.
 """
 import argparse
 import os
@@ -31,6 +37,18 @@ def bench_positions():
 def run(engine, threads, depth, hash_mb, multiprocessing, positions):
     p = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
 
+    stats = {}
+
+    def add_stats(words):
+        # "info string smpstats k v k v ..." and "info string smpthread T k v ...": summed.
+        if words[2] == "smpthread":
+            prefix, words = f"t{words[3]}_", words[4:]
+        else:
+            prefix, words = "", words[3:]
+        for k, v in zip(words[0::2], words[1::2]):
+            key = prefix + k
+            stats[key] = max(stats.get(key, 0), int(v)) if k.endswith("_max_us") else stats.get(key, 0) + int(v)
+
     def send(line):
         p.stdin.write(line + "\n")
         p.stdin.flush()
@@ -40,6 +58,8 @@ def run(engine, threads, depth, hash_mb, multiprocessing, positions):
         for line in p.stdout:
             if line.startswith("info depth") and " nodes " in line:
                 last_info = line
+            if line.startswith("info string smp"):
+                add_stats(line.split())
             if line.startswith(prefix):
                 return last_info
         sys.exit("engine ended unexpectedly")
@@ -60,7 +80,7 @@ def run(engine, threads, depth, hash_mb, multiprocessing, positions):
         total_nodes += int(re.search(r" nodes (\d+)", info).group(1))
     send("quit")
     _, _, usage = os.wait4(p.pid, 0)
-    return total_ms, total_nodes, usage.ru_utime + usage.ru_stime
+    return total_ms, total_nodes, usage.ru_utime + usage.ru_stime, stats
 
 
 def main():
@@ -76,14 +96,46 @@ def main():
           f"multiprocessing {args.multiprocessing}")
     print(f"{'threads':>7} {'time_ms':>9} {'nodes':>12} {'nps':>10} {'speedup':>8} {'nps_ratio':>9} {'busy':>5}")
     base = None
+    all_stats = []
     for threads in [int(t) for t in args.threads.split(",")]:
-        ms, nodes, cpu_seconds = run(args.engine, threads, args.depth, args.hash, args.multiprocessing, positions)
+        ms, nodes, cpu_seconds, stats = run(args.engine, threads, args.depth, args.hash, args.multiprocessing,
+                                            positions)
         nps = nodes * 1000 // max(ms, 1)
         if base is None:
             base = (ms, nps)
         busy = cpu_seconds * 1000 / max(ms, 1)  # threads at work on average
         print(f"{threads:>7} {ms:>9} {nodes:>12} {nps:>10} {base[0] / max(ms, 1):>8.2f} {nps / max(base[1], 1):>9.2f}"
               f" {busy:>5.2f}", flush=True)
+        if stats:
+            stats["nodes"] = nodes
+            all_stats.append((threads, stats))
+    if all_stats:
+        print_stats(all_stats)
+
+
+def print_stats(all_stats):
+    print("\nsplit offers (all positions): made / refused because stopping, no idle thread, no split point,"
+          " no free slot; slots per split; splits that found only the offering thread")
+    print(f"{'threads':>7} {'offers':>8} {'made':>8} {'stop':>6} {'no_idle':>8} {'no_sp':>6} {'no_slot':>7}"
+          f" {'slots/split':>11} {'lone':>6}")
+    for threads, s in all_stats:
+        print(f"{threads:>7} {s.get('offers', 0):>8} {s.get('splits', 0):>8} {s.get('refused_stop', 0):>6}"
+              f" {s.get('refused_no_idle', 0):>8} {s.get('refused_no_split_point', 0):>6}"
+              f" {s.get('refused_no_slot', 0):>7} {s.get('helpers', 0) / max(s.get('splits', 0), 1):>11.2f}"
+              f" {s.get('lone', 0):>6}")
+    print("\nper thread: % of its time searching / waiting for work; jobs from other threads' splits;"
+          " mean and worst delay from a slot handed out to its search starting (us);"
+          " nodes per second of searching (all threads' nodes over their summed search time)")
+    for threads, s in all_stats:
+        cells = []
+        searching_us = sum(s.get(f"t{t}_search_us", 0) for t in range(threads))
+        for t in range(threads):
+            search, wait = s.get(f"t{t}_search_us", 0), s.get(f"t{t}_wait_us", 0)
+            total = max(search + wait, 1)
+            jobs = s.get(f"t{t}_jobs", 0)
+            cells.append(f"t{t} {100 * search / total:.0f}/{100 * wait / total:.0f}% {jobs} jobs"
+                         f" {s.get(f't{t}_latency_us', 0) / max(jobs, 1):.0f}/{s.get(f't{t}_latency_max_us', 0)}us")
+        print(f"{threads:>2} threads: " + "; ".join(cells) + f"; {s['nodes'] * 1e6 / max(searching_us, 1):.0f} nps")
 
 
 if __name__ == "__main__":

@@ -19,18 +19,19 @@ namespace tarvelo {
 
 // Each slot is one aligned word, read and written whole by every thread without a lock: a
 // slot either verifies against the key or is ignored.
-alignas(64) uint64_t eval_cache[EVAL_CACHE_SIZE];
+alignas(64) uint64_t eval_caches[8][EVAL_CACHE_SIZE];
+uint64_t (&eval_cache)[EVAL_CACHE_SIZE] = eval_caches[0];
 
 namespace {
 
 constexpr uint64_t CACHE_KEY_BITS = ~uint64_t{0xFFFF};
 
-inline std::atomic_ref<uint64_t> cache_slot(uint64_t key) {
-  return std::atomic_ref<uint64_t>(eval_cache[key & (EVAL_CACHE_SIZE - 1)]);
+inline std::atomic_ref<uint64_t> cache_slot(const Position* pos, uint64_t key) {
+  return std::atomic_ref<uint64_t>(eval_caches[pos->thread_index][key & (EVAL_CACHE_SIZE - 1)]);
 }
 
-inline void cache_store(uint64_t key, int static_eval) {
-  cache_slot(key).store((key & CACHE_KEY_BITS) | (static_cast<uint64_t>(static_eval) & 0xFFFF),
+inline void cache_store(const Position* pos, uint64_t key, int static_eval) {
+  cache_slot(pos, key).store((key & CACHE_KEY_BITS) | (static_cast<uint64_t>(static_eval) & 0xFFFF),
                         std::memory_order_relaxed);
 }
 
@@ -117,7 +118,8 @@ bool advantage_is_drawn(const Position* pos, uint8_t flags) {
 }  // namespace
 
 void eval_cache_clear() {
-  for (uint64_t& slot : eval_cache) std::atomic_ref<uint64_t>(slot).store(0, std::memory_order_relaxed);
+  for (auto& cache : eval_caches)
+    for (uint64_t& slot : cache) std::atomic_ref<uint64_t>(slot).store(0, std::memory_order_relaxed);
 }
 
 void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move) {
@@ -153,7 +155,7 @@ void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move) {
   const bool has_previous = st > pos->state_stack;
   const PlyState* prev = has_previous ? st - 1 : st;
 
-  const uint64_t cached = cache_slot(st->key).load(std::memory_order_relaxed);
+  const uint64_t cached = cache_slot(pos, st->key).load(std::memory_order_relaxed);
   if (((cached ^ st->key) & CACHE_KEY_BITS) == 0) {
     const int v = static_cast<int16_t>(cached & 0xFFFF);
     st->lazy_count = 0;
@@ -171,7 +173,7 @@ void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move) {
         pawn_ending_black(pos, value, scale, &pawns);
       st->lazy_count = 1;
       st->positional_score = 0;
-      cache_store(st->key, st->static_eval);
+      cache_store(pos, st->key, st->static_eval);
       return;
     }
 
@@ -232,7 +234,7 @@ void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move) {
     st->static_eval = white_to_move ? v : -v;
     st->positional_score = v - value;
     st->lazy_count = 0;
-    cache_store(st->key, st->static_eval);
+    cache_store(pos, st->key, st->static_eval);
   }
 
   // Gain of the last quiet move, learned only when both ends are real evaluations.

@@ -17,9 +17,13 @@ constexpr int EVAL_CACHE_SIZE = 32768;
 void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move);
 
 // Slot key & (EVAL_CACHE_SIZE - 1) holds (key with its low 16 bits cleared) | (static_eval &
-// 0xffff). Shared by all threads without a lock: during a search every access is a whole-word
-// relaxed std::atomic_ref load or store.
-extern uint64_t eval_cache[EVAL_CACHE_SIZE];
+// 0xffff). One cache per search thread, indexed by the Position's thread_index: a hit only
+// saves work (its value is one an evaluation of the same key gave), so a thread loses little
+// by not seeing the others' entries, while with one shared cache every store of one thread
+// took the line away from the others' processor caches. Accesses stay whole-word relaxed
+// std::atomic_ref loads and stores. eval_cache is thread 0's, the one a single thread uses.
+extern uint64_t eval_caches[8][EVAL_CACHE_SIZE];
+extern uint64_t (&eval_cache)[EVAL_CACHE_SIZE];
 void eval_cache_clear();
 
 }  // namespace tarvelo

@@ -88,13 +88,19 @@ uint8_t leading_number(const char* s) {
   return static_cast<uint8_t>(negative ? 0u - value : value);
 }
 
-// Whether a pawn of the side to move could capture onto `sq` (the rank does not matter).
+// Whether a pawn of the side to move could capture en passant onto `sq`. The square must also
+// be one a double push has just passed: on the sixth rank with White to move (the third with
+// Black), empty, with the enemy pawn in front of it. Otherwise the capture would take a pawn
+// that is not there, or land on an occupied square, and corrupt the position.
 bool ep_capture_possible(const Position* pos, int sq) {
   auto holds = [pos](int s, PieceCode p) { return s >= 0 && s < 64 && pos->board[s] == p; };
   int file = file_of(sq);
+  if (pos->board[sq] != EMPTY) return false;
   if (pos->side_to_move == WHITE)
-    return (file != 0 && holds(sq - 9, WHITE_PAWN)) || (file != 7 && holds(sq - 7, WHITE_PAWN));
-  return (file != 0 && holds(sq + 7, BLACK_PAWN)) || (file != 7 && holds(sq + 9, BLACK_PAWN));
+    return rank_of(sq) == 5 && holds(sq - 8, BLACK_PAWN) &&
+           ((file != 0 && holds(sq - 9, WHITE_PAWN)) || (file != 7 && holds(sq - 7, WHITE_PAWN)));
+  return rank_of(sq) == 2 && holds(sq + 8, WHITE_PAWN) &&
+         ((file != 0 && holds(sq + 7, BLACK_PAWN)) || (file != 7 && holds(sq + 9, BLACK_PAWN)));
 }
 
 [[noreturn]] void position_error(const char* text) { fatal_error("errore posizionale: %s\n", text); }

@@ -22,7 +22,10 @@ extern int64_t three_quarter_target_time;
 extern int64_t last_info_time;  // elapsed time of the last "info time" line
 
 // Moves made by the main thread with White's make; reset by "position" and at search start.
-extern uint64_t poll_counter;
+// It has a cache line of its own: written at every other node of the main thread, it would
+// otherwise take its neighbours (the table age, read by every thread at every store) away
+// from the other threads' processor caches each time.
+extern uint64_t& poll_counter;
 // now_us at the start of the running search (moved by "ponderhit" in the Never mode).
 extern int64_t search_start_time;
 

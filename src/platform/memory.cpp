@@ -15,6 +15,9 @@ constexpr std::size_t LARGE_PAGE_BYTES = std::size_t{2} << 20;
 }  // namespace
 
 void* large_table_allocate(std::size_t bytes) {
+#ifdef TARVELO_FUZZ
+  if (bytes > FUZZ_TABLE_LIMIT) return nullptr;
+#endif
   // aligned_alloc wants a size that is a multiple of the alignment.
   const std::size_t rounded = (bytes + LARGE_PAGE_BYTES - 1) / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES;
   void* block = std::aligned_alloc(LARGE_PAGE_BYTES, rounded);

@@ -9,6 +9,13 @@ namespace tarvelo {
 // so that random probes into the table miss the address-translation cache less often.
 // Returns nullptr when the memory is not available.
 void* large_table_allocate(std::size_t bytes);
+
+#ifdef TARVELO_FUZZ
+// Fuzz builds only: larger tables are refused as if the memory were not available, so that
+// "setoption name Hash value 16384" takes the failed-allocation path instead of exceeding
+// the fuzzer's memory limit.
+constexpr std::size_t FUZZ_TABLE_LIMIT = std::size_t{64} << 20;
+#endif
 // Frees a block of large_table_allocate (nullptr is allowed).
 void large_table_free(void* block);
 

@@ -315,6 +315,7 @@ void run_search(Position* pos) {
   prev_search_depth = root_depth;
   if (search_pos == pos) take_back_moves(pos);
   report_pv(pos, now_us() - search_start_time, -32767, root_score, 32767);
+  if (search_pos != pos) smp_end_search();
   report_bestmove(pos);
 }
 

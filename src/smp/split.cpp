@@ -13,6 +13,7 @@
 #include "search/nodes.h"
 #include "search/picker.h"
 #include "search/tt.h"
+#include "smp/stats.h"
 #include "smp/threads.h"
 
 namespace tarvelo {
@@ -179,18 +180,28 @@ bool smp_split(Position* pos, MovePicker* picker, int depth, int beta, int secon
   const int own = static_cast<int>(pos->thread_index);
   SearchThread* self = &search_threads[own];
   const int n = search_thread_count;
+  SMP_STAT(SmpThreadStats& stats = smp_thread_stats[own]; smp_stat_add(stats.offers, 1));
   // Every worker must be running; a stop on the way (workers parking) ends the wait.
   while (alive_count.load(std::memory_order_relaxed) < n) {
-    if (stop_requested(pos) || self->park_request.load(std::memory_order_relaxed)) return false;
+    if (stop_requested(pos) || self->park_request.load(std::memory_order_relaxed)) {
+      SMP_STAT(smp_stat_add(stats.refused[REFUSED_STOP], 1));
+      return false;
+    }
     yield_processor();
   }
 
   std::unique_lock<Lock> hold(smp_lock);
-  if (stop_requested(pos)) return false;
+  if (stop_requested(pos)) {
+    SMP_STAT(smp_stat_add(stats.refused[REFUSED_STOP], 1));
+    return false;
+  }
   bool someone_free = false;
   for (int t = 0; t < n; ++t)
     if (search_threads[t].work.load(std::memory_order_relaxed) == nullptr) someone_free = true;
-  if (!someone_free) return false;
+  if (!someone_free) {
+    SMP_STAT(smp_stat_add(stats.refused[REFUSED_NO_IDLE], 1));
+    return false;
+  }
   SplitPoint* sp = nullptr;
   for (SplitPoint& candidate : split_points) {
     if (!candidate.in_use) {
@@ -198,7 +209,10 @@ bool smp_split(Position* pos, MovePicker* picker, int depth, int beta, int secon
       break;
     }
   }
-  if (sp == nullptr) return false;
+  if (sp == nullptr) {
+    SMP_STAT(smp_stat_add(stats.refused[REFUSED_NO_SPLIT_POINT], 1));
+    return false;
+  }
 
   {
     LockGuard split_hold(sp->split_lock);
@@ -238,14 +252,34 @@ bool smp_split(Position* pos, MovePicker* picker, int depth, int beta, int secon
   if (claim_count == 0) {
     self->work.store(pos, std::memory_order_relaxed);
     sp->in_use = false;
+    SMP_STAT(smp_stat_add(stats.refused[REFUSED_NO_SLOT], 1));
     return false;
   }
+  SMP_STAT({
+    smp_stat_add(stats.splits, 1);
+    smp_stat_add(stats.helpers, static_cast<uint64_t>(claim_count));
+    if (claim_count == 1 && claimed[own] != nullptr) smp_stat_add(stats.lone_splits, 1);
+    const int64_t now = smp_stats_now_ns();
+    for (int t = 0; t < n; ++t)
+      if (claimed[t] != nullptr)
+        smp_thread_stats[t].handed_ns.store(t == own ? 0 : now, std::memory_order_relaxed);
+  });
   for (int t = 0; t < n; ++t) {
     if (claimed[t] == nullptr) continue;
-    search_threads[t].work.store(claimed[t], std::memory_order_relaxed);
-    if (t != own) event_signal(&search_threads[t].work_event);  // this thread looks itself
+    SearchThread* helper = &search_threads[t];
+    helper->work.store(claimed[t], std::memory_order_relaxed);
+    // A thread handed a slot is no longer free: counting it until it wakes would have other
+    // nodes offer splits that find nobody (and never offer again).
+    if (helper->counted_idle) {
+      helper->counted_idle = false;
+      idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    }
   }
   hold.unlock();
+  // The wake-ups come after the lock is released (a sleeping thread's costs a system call);
+  // every waiter re-tests its work pointer under smp_lock, which this split has left.
+  for (int t = 0; t < n; ++t)
+    if (claimed[t] != nullptr && t != own) event_signal(&search_threads[t].work_event);
 
   AbandonedSplitGuard guard{sp};
   idle_loop(pos, own);

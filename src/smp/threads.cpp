@@ -4,8 +4,10 @@
 
 #include "frontend/settings.h"
 #include "frontend/time_control.h"
+#include "platform/processors.h"
 #include "platform/thread.h"
 #include "smp/split.h"
+#include "smp/stats.h"
 
 namespace tarvelo {
 
@@ -13,6 +15,12 @@ namespace {
 OwnCacheLine<Lock> smp_lock_line;
 OwnCacheLine<std::atomic<int>> alive_count_line;
 OwnCacheLine<std::atomic<int>> started_count_line;
+// Between smp_start_search and the end of that search, when every search thread has a
+// processor of its own: idle threads keep watching their work events instead of sleeping.
+// (With more threads than processors a watching thread would take the processor from one
+// that has work.)
+OwnCacheLine<std::atomic<bool>> threads_watching_line;
+std::atomic<bool>& threads_watching = threads_watching_line.value;
 }  // namespace
 
 SearchThread* search_threads = nullptr;
@@ -28,6 +36,9 @@ namespace {
 // How long the main thread waits at its own split point before it looks at the clock and
 // the input again: a long split must not make it miss the time limit or a "stop".
 constexpr int64_t MAIN_THREAD_POLL_US = 2000;
+
+// How often a worker watching its work event looks whether the search is still running.
+constexpr int64_t IDLE_SPIN_US = 1000;
 
 // PlyStates the search driver clears on the root Position before a search.
 constexpr int ROOT_CLEARED_STATES = 256;
@@ -93,6 +104,7 @@ Position* smp_start_search(const Position* root) {
   if (alive_count.load(std::memory_order_relaxed) > 1) stop_workers();
 
   const int n = static_cast<int>(num_cpus);
+  SMP_STAT(smp_stats_reset(n));
   {
     LockGuard hold(smp_lock);
     search_thread_count = n;
@@ -103,6 +115,7 @@ Position* smp_start_search(const Position* root) {
         s.nodes.store(0, std::memory_order_relaxed);
       }
       search_threads[t].work.store(nullptr, std::memory_order_relaxed);
+      search_threads[t].counted_idle = false;  // a stopped main thread left its wait uncounted
     }
     for (SplitPoint& sp : split_points) sp.in_use = false;
     LockGuard idle_hold(idle_position.position_lock);
@@ -122,6 +135,7 @@ Position* smp_start_search(const Position* root) {
   }
   while (started_count.load(std::memory_order_relaxed) < n) yield_processor();
 
+  threads_watching.store(n <= usable_processor_count(), std::memory_order_relaxed);
   // Release the parked workers. They count as alive from here on, before they wake, so that
   // a stop arriving at once still waits for them to park again.
   {
@@ -155,6 +169,11 @@ Position* smp_start_search(const Position* root) {
   return main;
 }
 
+void smp_end_search() {
+  threads_watching.store(false, std::memory_order_relaxed);
+  SMP_STAT(smp_stats_report(search_thread_count));
+}
+
 void worker_main(int t) {
   SearchThread* th = &search_threads[t];
   {
@@ -171,7 +190,10 @@ void worker_main(int t) {
     // hand it a slot it would never search. The next release clears this.
     LockGuard hold(smp_lock);
     th->work.store(&idle_position, std::memory_order_relaxed);
-    idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    if (th->counted_idle) {
+      th->counted_idle = false;
+      idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    }
     th->parked = true;
     alive_count.fetch_sub(1, std::memory_order_relaxed);
   }
@@ -183,7 +205,9 @@ void idle_loop(Position* p, int t) {
     {
       LockGuard hold(smp_lock);
       idle_thread_count.fetch_add(1, std::memory_order_relaxed);
+      th->counted_idle = true;
     }
+    SMP_STAT(smp_stats_switch(t, true));
     // The event may carry a signal from an earlier change, so the conditions are tested
     // again after every wake-up. Relaxed loads do: whatever is acted on is read again under
     // smp_lock, which its writer held.
@@ -192,16 +216,29 @@ void idle_loop(Position* p, int t) {
       // A stopped main search whose workers have all parked has nobody left to wait for
       // (the helpers that parked inside their own split points never report back).
       if (t == 0 && stop_requested(p) && alive_count.load(std::memory_order_relaxed) == 1) break;
+      // While a search runs, a thread watches its event on its own processor instead of
+      // sleeping: waking a sleeper costs the thread that hands out the work a system call
+      // and the sleeper up to milliseconds on a busy or virtual machine, while most waits
+      // are short. Once the search is over, a worker sleeps.
+      const bool watch = threads_watching.load(std::memory_order_relaxed);
       if (t != 0) {
-        event_wait(&th->work_event);
-      } else if (!event_wait_for(&th->work_event, MAIN_THREAD_POLL_US)) {
+        if (watch)
+          event_spin(&th->work_event, IDLE_SPIN_US);
+        else
+          event_wait(&th->work_event);
+      } else if (watch ? !event_spin(&th->work_event, MAIN_THREAD_POLL_US)
+                       : !event_wait_for(&th->work_event, MAIN_THREAD_POLL_US)) {
         poll_input_and_time(p, 0);  // a stop leaves through SearchAbort
       }
     }
     if (th->park_request.load(std::memory_order_relaxed)) throw WorkerParked{};
 
     std::unique_lock<Lock> hold(smp_lock);
-    idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    SMP_STAT(smp_stats_switch(t, false));
+    if (th->counted_idle) {  // else the split that handed out the work has uncounted it
+      th->counted_idle = false;
+      idle_thread_count.fetch_sub(1, std::memory_order_relaxed);
+    }
     Position* w = th->work.load(std::memory_order_relaxed);
     if (w == nullptr) {
       // p's helpers are all done: back to the node that waits here.
@@ -209,6 +246,17 @@ void idle_loop(Position* p, int t) {
       return;
     }
     hold.unlock();
+    SMP_STAT({
+      SmpThreadStats& st = smp_thread_stats[t];
+      const int64_t handed = st.handed_ns.load(std::memory_order_relaxed);
+      if (handed != 0) {
+        const uint64_t delay = static_cast<uint64_t>(smp_stats_now_ns() - handed);
+        smp_stat_add(st.jobs, 1);
+        smp_stat_add(st.latency_ns, delay);
+        if (delay > st.latency_max_ns.load(std::memory_order_relaxed))
+          st.latency_max_ns.store(delay, std::memory_order_relaxed);
+      }
+    });
     helper_search(w);
     hold.lock();
     Position* parent = w->parent;
@@ -236,6 +284,7 @@ Position* claim_slot(int t, Position* parent) {
 }
 
 void stop_workers() {
+  threads_watching.store(false, std::memory_order_relaxed);
   for_each_slot(set_stop_flag);
   {
     LockGuard hold(smp_lock);

@@ -36,6 +36,9 @@ struct SearchThread {
   std::atomic<bool> park_request;
   Event work_event;
   Event start_event;
+  // Counted in idle_thread_count: waiting in its idle loop with no slot handed to it yet.
+  // Guarded by smp_lock; the split that hands the thread a slot takes it out of the count.
+  bool counted_idle;
   bool created;  // guarded by smp_lock
   bool parked;   // guarded by smp_lock: waits for start_event, not counted in alive_count
 };
@@ -62,6 +65,9 @@ void smp_init();
 // asks) and returns the Position the main thread searches: thread 0's first slot, a copy of
 // the root, which stays untouched.
 Position* smp_start_search(const Position* root);
+// The search begun by smp_start_search has ended by itself (its best move is about to be
+// reported): the workers left in their idle loops stop watching for work and sleep.
+void smp_end_search();
 // Body of worker thread t.
 void worker_main(int t);
 // Thread t waits here for work, searching whatever split point hands it a slot, until p's

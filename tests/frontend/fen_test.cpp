@@ -6,10 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "board/consistency.h"
 #include "board/position.h"
 #include "frontend/fen.h"
+#include "frontend/notation.h"
 #include "frontend/settings.h"
 #include "frontend/time_control.h"
+#include "movegen/perft.h"
 #include "support/fresh_state.h"
 
 namespace tarvelo {
@@ -140,6 +143,14 @@ TEST(FenSetup, AcceptedFieldsAndDerivedState) {
       {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", BLACK, 0, D3, 0, false},
       {"4k3/8/8/8/6pP/8/8/4K3 b - h3 0 1", BLACK, 0, H3, 0, false},
       {"4k3/8/8/8/8/8/8/4K3 w - a1 0 1", WHITE, 0, 0, 0, false},
+      // A pawn could take onto the square, but no double push has just passed it: the wrong
+      // rank, no enemy pawn in front of it, or the square taken.
+      {"4k3/8/8/8/8/8/3P4/4K3 w - e3 0 1", WHITE, 0, 0, 0, false},
+      {"4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1", WHITE, 0, 0, 0, false},
+      {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6 0 1", WHITE, 0, 0, 0, false},
+      {"4k3/3p4/8/8/8/8/8/4K3 b - e6 0 1", BLACK, 0, 0, 0, false},
+      {"4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1", BLACK, 0, 0, 0, false},
+      {"4k3/8/8/8/3pP3/4N3/8/4K3 b - e3 0 1", BLACK, 0, 0, 0, false},
       // Squares next to the board's edge, where a neighbour lies off the board.
       {"4k3/8/8/8/8/8/8/4K3 w - b1 0 1", WHITE, 0, 0, 0, false},
       {"4k3/8/8/8/8/8/8/4K3 b - g8 0 1", BLACK, 0, 0, 0, false},
@@ -166,6 +177,16 @@ TEST(FenSetup, AcceptedFieldsAndDerivedState) {
     EXPECT_EQ((pos->state->material & MATERIAL_UNUSUAL) != 0, c.unusual);
     EXPECT_TRUE(test::board_is_consistent(pos));
     EXPECT_TRUE(test::state_is_fresh(pos));
+    // So are the positions one legal move away: an en-passant square that no double push
+    // has passed would let a capture remove a pawn that is not there.
+    Move moves[256];
+    const int count = generate_legal_moves(pos, moves);
+    for (int i = 0; i < count; ++i) {
+      char text[8];
+      test::make_for_side(pos, moves[i]);
+      EXPECT_EQ(position_inconsistency(pos), "") << "after " << move_to_text(moves[i], text);
+      test::unmake_for_side(pos, moves[i]);
+    }
   }
 }
 

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "board/side.h"
-#include "eval/attack_info.h"
 #include "frontend/fen.h"
 #include "frontend/notation.h"
 #include "frontend/settings.h"
-#include "movegen/generate.h"
 #include "support/child_process.h"
 
 namespace tarvelo {
@@ -37,15 +35,7 @@ TEST(MoveText, CoordinateNotation) {
 }
 
 // The list texts need the move generators; without them every move is unknown.
-bool generators_present() {
-  handle_position_command(&root_position, "startpos");
-  compute_attack_info(&root_position);
-  MoveEntry list[256];
-  return generate_quiet_moves_white(&root_position, list) != list;
-}
-
 TEST(MoveList, SpecialMovesAreFoundByTheirText) {
-  if (!generators_present()) GTEST_SKIP() << "move generators not built yet";
   struct Placed {
     int square;
     PieceCode piece;
@@ -74,7 +64,6 @@ TEST(MoveList, SpecialMovesAreFoundByTheirText) {
 // 600 moves per side of knight shuffles: far more plies than the stack has records. The
 // positions since the last irreversible move must all still be in the key history.
 TEST(MoveList, LongGameKeepsTheRepetitionWindow) {
-  if (!generators_present()) GTEST_SKIP() << "move generators not built yet";
   std::string command = "startpos moves e2e4 e7e5";
   for (int i = 0; i < 300; ++i) command += " g1f3 g8f6 f3g1 f6g8";
   handle_position_command(&root_position, command.c_str());

@@ -259,11 +259,14 @@ TEST(SearchProtocol, PonderhitByMode) {
     int ponder_ms;
     int64_t min_after_hit, max_after_hit;  // when "bestmove" comes after "ponderhit"
   };
-  // The gaps between "at once" and "the whole time again" are wide, so that a loaded machine
-  // that is slow to schedule the engine cannot blur them.
+  // Each window is about a second away from the answer of the wrong rule, so that a loaded
+  // machine that is slow to schedule the engine cannot blur them. Sometimes: the pondering
+  // time is already past the movetime, so the answer comes at once; a restarted clock would
+  // answer only after the whole movetime (2000 ms). Never: the whole movetime again (3000 ms)
+  // after "ponderhit"; counting the pondering time would answer after 1500 ms.
   const PonderCase cases[] = {
-      {"Sometimes", "go ponder movetime 400", 600, 0, 1000},
-      {"Never", "go ponder movetime 2000", 300, 1900, 3500},
+      {"Sometimes", "go ponder movetime 2000", 2200, 0, 1000},
+      {"Never", "go ponder movetime 3000", 1500, 2500, 4500},
       {"Always", "go ponder movetime 60000", 300, 0, 1000},
   };
   std::vector<std::thread> runs;

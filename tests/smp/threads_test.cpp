@@ -94,6 +94,30 @@ TEST(WorkerThreads, CreatedByTheSearchThatNeedsThemAndIdleAfterIt) {
   EXPECT_EQ(engine.errors, "");
 }
 
+// An engine waiting for its next command uses no processor: one that has never searched (no
+// workers yet), and one whose search ended by itself with eight threads released (a
+// stalemate: no move to search, no stop that would park the workers).
+TEST(IdleEngine, UsesNoProcessorTime) {
+  EngineSession engine;
+  engine.send("uci");
+  engine.send("setoption name Hash value 16");
+  engine.send("setoption name NumCPUs value 8");
+  engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+  for (const char* go : {"", "go depth 20"}) {
+    SCOPED_TRACE(go);
+    if (*go != 0) search(&engine, go);
+    engine.send("isready");
+    ASSERT_TRUE(engine.wait_for("readyok", 20000)) << engine.report();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long before = cpu_ticks_of(engine.pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_LE(cpu_ticks_of(engine.pid) - before, 5);  // one thread left spinning takes ~100
+  }
+  EXPECT_GE(thread_count_of(engine.pid), 8);  // the workers were released
+  EXPECT_EQ(engine.quit(), 0);
+  EXPECT_EQ(engine.errors, "");
+}
+
 class WorkerParking : public SmpFixture {};
 
 // The stop comes from another thread here, while "thread 0" searches in the background.

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building Tarvelo needs, when any of them is missing.
+#   tools/setup_deps.sh           cmake and g++: enough to build the engine and its tool
+#   tools/setup_deps.sh --tests   also GoogleTest, clang and the libFuzzer runtime, which the
+#                                 test command (tools/run_tests.sh) uses
+# Runs apt-get directly as root and through sudo otherwise. Prints nothing when everything is
+# already there.
+set -euo pipefail
+
+tests=false
+case "${1:-}" in
+  "") ;;
+  --tests) tests=true ;;
+  *) echo "usage: tools/setup_deps.sh [--tests]" >&2; exit 2 ;;
+esac
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
+
+missing=()
+command -v cmake >/dev/null 2>&1 || missing+=(cmake)
+command -v g++ >/dev/null 2>&1 || missing+=(g++)
+if $tests; then
+  [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  command -v clang++ >/dev/null 2>&1 || missing+=(clang)
+  installed libclang-rt-14-dev || missing+=(libclang-rt-14-dev)
+fi
+[ "${#missing[@]}" -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "tools/setup_deps.sh: missing ${missing[*]}; run it as root or install sudo" >&2
+  exit 1
+fi
+echo "== installing ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update </dev/null
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" </dev/null
