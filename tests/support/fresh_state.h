@@ -142,39 +142,7 @@ struct AttackedPosition : OwnedPosition {
 
 // The FEN of a position (full-move number 1).
 inline std::string fen_of(const Position* pos) {
-  static const char letters[] = " PNKBBRQ pnkbbrq";
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      PieceCode p = pos->board[make_square(file, rank)];
-      if (p == EMPTY) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      fen += letters[p];
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
-  }
-  const PlyState* st = pos->state;
-  fen += pos->side_to_move == WHITE ? " w " : " b ";
-  std::string rights;
-  if (st->castling & WHITE_OO) rights += 'K';
-  if (st->castling & WHITE_OOO) rights += 'Q';
-  if (st->castling & BLACK_OO) rights += 'k';
-  if (st->castling & BLACK_OOO) rights += 'q';
-  fen += rights.empty() ? "-" : rights;
-  if (st->ep_square) {
-    fen += ' ';
-    fen += static_cast<char>('a' + file_of(st->ep_square));
-    fen += static_cast<char>('1' + rank_of(st->ep_square));
-  } else {
-    fen += " -";
-  }
-  return fen + " " + std::to_string(st->rule50) + " 1";
+  return board_text(pos) + " " + std::to_string(pos->state->rule50) + " 1";
 }
 
 // Everything make and unmake may touch, copied bit for bit (but `nodes`): the board part of
