@@ -5,6 +5,11 @@
 
 namespace tarvelo {
 
+namespace {
+// How long a spinning thread keeps its processor before it offers it to others.
+constexpr std::chrono::microseconds YIELD_INTERVAL{100};
+}  // namespace
+
 void event_signal(Event* event) {
   {
     std::lock_guard<std::mutex> hold(event->mutex);
@@ -29,7 +34,10 @@ bool event_wait_for(Event* event, int64_t timeout_us) {
 }
 
 bool event_spin(Event* event, int64_t spin_us) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(spin_us);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const auto deadline = start + std::chrono::microseconds(spin_us);
+  auto next_yield = start + YIELD_INTERVAL;
   for (;;) {
     // The clock is read once per batch of polls: a read costs more than a poll.
     for (int i = 0; i < 64; ++i) {
@@ -40,10 +48,14 @@ bool event_spin(Event* event, int64_t spin_us) {
       __builtin_ia32_pause();
 #endif
     }
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
     // A processor wanted by another thread (more threads than processors, or other
-    // programs) is handed over; with nobody waiting for it this returns at once.
-    std::this_thread::yield();
+    // programs) is handed over now and then; a yield is a system call, so not at every batch.
+    if (now >= next_yield) {
+      std::this_thread::yield();
+      next_yield = now + YIELD_INTERVAL;
+    }
   }
 }
 
