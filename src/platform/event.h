@@ -27,8 +27,8 @@ bool event_wait_for(Event* event, int64_t timeout_us);
 // Watches the event without sleeping for up to `spin_us` microseconds: true (and the event
 // cleared) as soon as it is set, false if it was not set in that time. For waits that are
 // usually short, where a sleep and a wake-up by the system would cost more than the wait.
-// The watcher yields its processor between batches of polls, so that a thread with work that
-// shares it is not held up. Only the event's single waiter may call it.
+// The watcher offers its processor to others every 100 us, so that a thread with work that
+// shares it is not held up for long. Only the event's single waiter may call it.
 bool event_spin(Event* event, int64_t spin_us);
 
 }  // namespace tarvelo

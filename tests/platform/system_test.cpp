@@ -1,4 +1,4 @@
-// Clocks, the processor count and the memory of the large tables.
+// Clocks, events, the processor count and the memory of the large tables.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/event.h"
 #include "platform/memory.h"
 #include "platform/processors.h"
 
@@ -27,6 +28,27 @@ TEST(Clock, ProcessClockCountsWork) {
   volatile uint64_t sink = 0;
   while (process_cpu_ms() < start + 5 && now_us() - wall_start < 2000000) sink = sink + 1;
   EXPECT_GE(process_cpu_ms(), start + 5);
+}
+
+// A spinning waiter sees a signal set by another thread, consumes it, and otherwise gives up
+// after its time and not before.
+TEST(Event, SpinSeesASignalOnceAndGivesUpOnTime) {
+  Event event;
+  std::thread signaller([&event] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    event_signal(&event);
+  });
+  const int64_t start = now_us();
+  EXPECT_TRUE(event_spin(&event, 10000000));
+  EXPECT_LT(now_us() - start, 5000000);
+  signaller.join();
+
+  const int64_t idle_start = now_us();
+  EXPECT_FALSE(event_spin(&event, 3000));  // the signal was consumed
+  EXPECT_GE(now_us() - idle_start, 3000);
+
+  event_signal(&event);
+  EXPECT_TRUE(event_wait_for(&event, 0));  // a spin leaves the event usable by the sleepers
 }
 
 TEST(Processors, AtLeastOne) {
