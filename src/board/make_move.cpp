@@ -3,9 +3,9 @@
 #include "board/consistency.h"
 #include "board/geometry.h"
 #include "board/keys.h"
+#include "board/move_poll.h"
 #include "board/side.h"
 #include "eval/psq.h"
-#include "frontend/time_control.h"
 
 namespace tarvelo {
 
@@ -101,7 +101,8 @@ void make_move(Position* pos, Move m) {
   // The poll may leave the search; nothing has been changed yet at this point.
   count_node(pos);
   if constexpr (Us == WHITE) {
-    if (pos->thread_index == 0 && (++poll_counter & 4095) == 0) poll_input_and_time(pos, 0);
+    if (pos->thread_index == 0 && (++poll_counter & 4095) == 0 && move_poll != nullptr)
+      move_poll(pos, 0);
   }
 
   const PlyState* prev = pos->state;

@@ -8,6 +8,7 @@
 #include "eval/pawn_ending.h"
 #include "eval/psq.h"
 #include "frontend/settings.h"
+#include "frontend/time_control.h"
 #include "frontend/uci.h"
 #include "movegen/move_list.h"
 #include "platform/processors.h"
@@ -30,6 +31,7 @@ void initialize_engine() {
   smp_enabled = true;
 
   smp_init();
+  move_poll = poll_input_and_time;  // the board's moves drive the search's input and time poll
   pawn_table_allocate(2);
   tt_allocate(128);
   history_reset();

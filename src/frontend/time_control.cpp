@@ -18,13 +18,6 @@ int64_t quarter_target_time = UNLIMITED;
 int64_t three_quarter_target_time = UNLIMITED;
 int64_t last_info_time = 0;
 
-namespace {
-struct alignas(64) PollCounterLine {
-  uint64_t value = 0;
-};
-PollCounterLine poll_counter_line;
-}  // namespace
-uint64_t& poll_counter = poll_counter_line.value;
 int64_t search_start_time = 0;
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/move_poll.h"
 #include "board/position.h"
 
 namespace tarvelo {
@@ -21,16 +22,12 @@ extern int64_t quarter_target_time;
 extern int64_t three_quarter_target_time;
 extern int64_t last_info_time;  // elapsed time of the last "info time" line
 
-// Moves made by the main thread with White's make; reset by "position" and at search start.
-// It has a cache line of its own: written at every other node of the main thread, it would
-// otherwise take its neighbours (the table age, read by every thread at every store) away
-// from the other threads' processor caches each time.
-extern uint64_t& poll_counter;
 // now_us at the start of the running search (moved by "ponderhit" in the Never mode).
 extern int64_t search_start_time;
 
 // Checks the limits, prints "info time" about once a second and executes waiting input.
-// `depth` is the completed depth in plies, or 0 from the move-count poll. Does not return
+// `depth` is the completed depth in plies, or 0 from the move-count poll (`move_poll`, which
+// initialize_engine sets to this function). Does not return
 // when the search has to stop (stop_search throws SearchAbort).
 void poll_input_and_time(Position* pos, int depth);
 

@@ -5,7 +5,7 @@
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/side.h"
-#include "frontend/time_control.h"
+#include "board/move_poll.h"
 #include "support/fen_position.h"
 #include "support/fresh_state.h"
 
@@ -149,6 +149,40 @@ TEST(MakeMove, OnlyWhiteMovesOfTheMainThreadCountTowardThePoll) {
   make_move_white(pos, move_in(pos, "d2d4"));
   EXPECT_EQ(poll_counter, 2u);
   EXPECT_EQ(pos->nodes, 3u);
+  poll_counter = saved_counter;
+}
+
+// Every 4096th counted move calls the installed poll, before the move changes the board.
+TEST(MakeMove, TheCountedMovesDriveTheInstalledPoll) {
+  OwnedPosition owned;
+  Position* pos = owned.get();
+  place_fen(pos, START);
+  pos->thread_index = 0;
+  const uint64_t saved_counter = poll_counter;
+  const MovePoll saved_poll = move_poll;
+  static int calls, depth_seen, e2_piece_seen;
+  calls = 0;
+  move_poll = [](Position* p, int depth) {
+    ++calls;
+    depth_seen = depth;
+    e2_piece_seen = p->board[12];  // e2
+  };
+  poll_counter = 4094;
+  make_move_white(pos, move_in(pos, "e2e4"));  // 4095
+  EXPECT_EQ(calls, 0);
+  unmake_move_white(pos, move_in(pos, "e2e4"));
+  make_move_white(pos, move_in(pos, "e2e4"));  // 4096
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(depth_seen, 0);
+  EXPECT_NE(e2_piece_seen, 0);  // the pawn was still on e2
+  unmake_move_white(pos, move_in(pos, "e2e4"));
+
+  move_poll = nullptr;  // none installed: the count goes on, nothing is called
+  poll_counter = 8191;
+  make_move_white(pos, move_in(pos, "e2e4"));
+  EXPECT_EQ(poll_counter, 8192u);
+  EXPECT_EQ(calls, 1);
+  move_poll = saved_poll;
   poll_counter = saved_counter;
 }
 
