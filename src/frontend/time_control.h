@@ -27,8 +27,8 @@ extern int64_t search_start_time;
 
 // Checks the limits, prints "info time" about once a second and executes waiting input.
 // `depth` is the completed depth in plies, or 0 from the move-count poll (`move_poll`, which
-// initialize_engine sets to this function). Does not return
-// when the search has to stop (stop_search throws SearchAbort).
+// initialize_engine sets to this function). Does not return when the search has to stop
+// (stop_search throws SearchAbort).
 void poll_input_and_time(Position* pos, int depth);
 
 // Prints the "info time" line for `elapsed` microseconds and remembers when it did.
