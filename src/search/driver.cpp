@@ -255,6 +255,10 @@ void search_root(Position* pos) {
     root_score = in_check ? -ROOT_LIMIT : 0;
     return;
   }
+  // A search stopped before its first move has been searched must still answer with a legal
+  // move, not "NULL" (a GUI takes that for an illegal move and scores the game lost): the
+  // first of the ordered list, which the first iteration searches first anyway.
+  root_best_move = root_moves[0] & MOVE_MASK;
 
   for (int depth = 2; depth <= iteration_limit; depth += 2) {
     root_fail_low = false;

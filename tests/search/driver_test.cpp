@@ -138,6 +138,26 @@ TEST(ReportProtocol, RootWithoutLegalMove) {
   }
 }
 
+// A search stopped before the first iteration has searched a single move (here each root
+// move takes about a second in a Release build) still answers with a legal move.
+TEST(ReportProtocol, SearchStoppedBeforeAnyMoveWasSearchedPlaysALegalMove) {
+  const std::string fen = "r1bqkqr1/8/1rPP4/r1RRb3/RrPP4/r1RRb3/RrPP4/RrR2K2 w - - 0 1";
+  std::vector<std::string> legal = split_lines(run_tool({"legal", fen}).out);
+  for (const char* threads : {"false", "true"}) {
+    ChildResult r = run_engine_in_steps({std::string("setoption name MultiProcessing value ") + threads +
+                                             "\nposition fen " + fen + "\ngo movetime 20\n"},
+                                        "bestmove");
+    std::vector<Search> s = searches_of(r);
+    ASSERT_EQ(s.size(), 1u) << r.out;
+    ASSERT_EQ(s[0].infos.size(), 1u) << r.out;  // only the final line: no move was searched
+    EXPECT_EQ(s[0].infos[0].rfind("info depth 0 ", 0), 0u) << s[0].infos[0];
+    std::vector<std::string> best = words(s[0].bestmove);
+    ASSERT_GE(best.size(), 2u) << s[0].bestmove;
+    EXPECT_NE(std::find(legal.begin(), legal.end(), best[1]), legal.end()) << s[0].bestmove;
+    EXPECT_EQ(words(pv_of(s[0].infos[0]))[0], best[1]);
+  }
+}
+
 // After the first iteration a lone legal move is an easy move; a quiet opening is not.
 TEST(SearchDriver, LoneLegalMoveIsAnEasyMove) {
   const struct {
