@@ -18,7 +18,10 @@ An engine built with -DTARVELO_SMP_STATS=ON also reports, summed over the positi
 became of the split offers (made, or refused: the node was stopping, no thread was idle after
 all, no split point was free, no idle thread had a free slot), the slots handed out per split,
 and per thread the share of the search time spent searching and waiting for work, and the
-mean delay from a split handing the thread a slot to the thread starting on it.
+mean delay from a split handing the thread a slot to the thread starting on it. A sampler
+thread of that build adds how much of the waiting passed while some split point still held
+moves that no thread had taken (work that only a thread joining a split after it was made
+could have done).
 """
 import argparse
 import os
@@ -136,6 +139,14 @@ def print_stats(all_stats):
             cells.append(f"t{t} {100 * search / total:.0f}/{100 * wait / total:.0f}% {jobs} jobs"
                          f" {s.get(f't{t}_latency_us', 0) / max(jobs, 1):.0f}/{s.get(f't{t}_latency_max_us', 0)}us")
         print(f"{threads:>2} threads: " + "; ".join(cells) + f"; {s['nodes'] * 1e6 / max(searching_us, 1):.0f} nps")
+    print("\nsampled every 250 us: share of thread time waiting; of that waiting, the share while some"
+          " split point still held moves nobody had taken; share of the samples with such a split point")
+    for threads, s in all_stats:
+        samples = max(s.get("samples", 0), 1)
+        waiting = s.get("sampled_waiting", 0)
+        print(f"{threads:>2} threads: {s.get('samples', 0)} samples, waiting {100 * waiting / (samples * threads):.1f}%,"
+              f" of it with moves left {100 * s.get('sampled_waiting_open', 0) / max(waiting, 1):.1f}%,"
+              f" samples with moves left {100 * s.get('sampled_open', 0) / samples:.1f}%")
 
 
 if __name__ == "__main__":

@@ -4,12 +4,67 @@
 
 #include <chrono>
 #include <cinttypes>
+#include <thread>
 
 #include "frontend/output.h"
+#include "search/picker.h"
+#include "smp/split.h"
 
 namespace tarvelo {
 
 SmpThreadStats smp_thread_stats[8];
+
+namespace {
+
+// A sampler thread looks, every SAMPLE_US while a search runs, at which threads are waiting
+// and whether some split point still holds moves that nobody has taken. A thread that waits
+// while such moves are left could only have been used by joining a split after it was made;
+// a wait with no such move anywhere is a wait for a node to offer one.
+constexpr int SAMPLE_US = 250;
+
+struct alignas(64) SampleCounts {
+  std::atomic<bool> sampling;
+  std::atomic<int> threads;
+  std::atomic<uint64_t> samples;
+  std::atomic<uint64_t> waiting;       // thread-samples of threads waiting
+  std::atomic<uint64_t> waiting_open;  // of those, samples with moves left at some split point
+  std::atomic<uint64_t> open_samples;  // samples with moves left at some split point
+};
+SampleCounts sample_counts;
+
+// Reads the split points without their locks: a picker is in the frame of a node that waits
+// inside its split while the split point is in use, and a thread stack outlives the search,
+// so a stale look gives a wrong answer for one sample, never a fault.
+bool moves_left_somewhere() {
+  for (SplitPoint& sp : split_points) {
+    if (!std::atomic_ref<bool>(sp.in_use).load(std::memory_order_relaxed)) continue;
+    if (sp.cutoff.load(std::memory_order_relaxed)) continue;
+    MovePicker* picker = std::atomic_ref<MovePicker*>(sp.picker).load(std::memory_order_relaxed);
+    if (picker && std::atomic_ref<int>(picker->stage).load(std::memory_order_relaxed) != STAGE_DONE) return true;
+  }
+  return false;
+}
+
+void sampler_main() {
+  SampleCounts& c = sample_counts;
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::microseconds(SAMPLE_US));
+    if (!c.sampling.load(std::memory_order_relaxed)) continue;
+    const int threads = c.threads.load(std::memory_order_relaxed);
+    uint64_t waiting = 0;
+    for (int t = 0; t < threads; ++t)
+      waiting += smp_thread_stats[t].waiting.load(std::memory_order_relaxed) ? 1 : 0;
+    const bool open = moves_left_somewhere();
+    smp_stat_add(c.samples, 1);
+    smp_stat_add(c.waiting, waiting);
+    if (open) {
+      smp_stat_add(c.open_samples, 1);
+      smp_stat_add(c.waiting_open, waiting);
+    }
+  }
+}
+
+}  // namespace
 
 int64_t smp_stats_now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -27,6 +82,18 @@ void smp_stats_switch(int t, bool waiting) {
 }
 
 void smp_stats_reset(int threads) {
+  static const bool sampler_started = [] {
+    std::thread(sampler_main).detach();
+    return true;
+  }();
+  (void)sampler_started;
+  SampleCounts& c = sample_counts;
+  c.sampling.store(false, std::memory_order_relaxed);
+  c.samples.store(0, std::memory_order_relaxed);
+  c.waiting.store(0, std::memory_order_relaxed);
+  c.waiting_open.store(0, std::memory_order_relaxed);
+  c.open_samples.store(0, std::memory_order_relaxed);
+  c.threads.store(threads, std::memory_order_relaxed);
   const int64_t now = smp_stats_now_ns();
   for (int t = 0; t < 8; ++t) {
     SmpThreadStats& s = smp_thread_stats[t];
@@ -43,11 +110,18 @@ void smp_stats_reset(int threads) {
     s.mark_ns.store(now, std::memory_order_relaxed);
     s.waiting.store(t != 0 && t < threads ? 1 : 0, std::memory_order_relaxed);
   }
+  c.sampling.store(true, std::memory_order_relaxed);
 }
 
 // One line per search with the split figures, one per thread with its times (in
 // microseconds, the open stretch included).
 void smp_stats_report(int threads) {
+  SampleCounts& c = sample_counts;
+  c.sampling.store(false, std::memory_order_relaxed);
+  print_line("info string smpstats samples %" PRIu64 " sampled_waiting %" PRIu64
+             " sampled_waiting_open %" PRIu64 " sampled_open %" PRIu64 "\n",
+             c.samples.load(std::memory_order_relaxed), c.waiting.load(std::memory_order_relaxed),
+             c.waiting_open.load(std::memory_order_relaxed), c.open_samples.load(std::memory_order_relaxed));
   uint64_t offers = 0, splits = 0, helpers = 0, lone = 0, refused[REFUSAL_KINDS] = {};
   for (int t = 0; t < threads; ++t) {
     const SmpThreadStats& s = smp_thread_stats[t];
