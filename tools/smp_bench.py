@@ -10,7 +10,9 @@ must equal the one-thread figure of the default run: the parallel search costs o
 nothing but a copy of the root.
 
 Each position is searched after "ucinewgame" with "go depth N"; the figures are taken from
-the final "info depth" line (its time and node count). Speedups are against the first thread
+the final "info depth" line (its time and node count). With "--interleave" one engine per
+thread count is started at once and the positions go round them in turn (the idle engines
+sleep), so that a machine whose speed drifts over minutes weighs on every thread count alike. Speedups are against the first thread
 count given; "busy" is the processor time used divided by the search time, the number of
 threads at work on average.
 
@@ -37,12 +39,22 @@ def bench_positions():
         return re.findall(r'^\s*"([^"]+)",', f.read(), re.MULTILINE)
 
 
-def run(engine, threads, depth, hash_mb, multiprocessing, positions):
-    p = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+class Engine:
+    """One engine process set up for a thread count; searches positions one at a time."""
 
-    stats = {}
+    def __init__(self, engine, threads, hash_mb, multiprocessing):
+        self.p = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.threads = threads
+        self.stats = {}
+        self.ms = self.nodes = 0
+        self.send("uci")
+        self.send(f"setoption name Hash value {hash_mb}")
+        self.send(f"setoption name NumCPUs value {threads}")
+        self.send(f"setoption name MultiProcessing value {multiprocessing}")
+        self.send("isready")
+        self.wait_for("readyok")
 
-    def add_stats(words):
+    def add_stats(self, words):
         # "info string smpstats k v k v ..." and "info string smpthread T k v ...": summed.
         if words[2] == "smpthread":
             prefix, words = f"t{words[3]}_", words[4:]
@@ -50,40 +62,37 @@ def run(engine, threads, depth, hash_mb, multiprocessing, positions):
             prefix, words = "", words[3:]
         for k, v in zip(words[0::2], words[1::2]):
             key = prefix + k
-            stats[key] = max(stats.get(key, 0), int(v)) if k.endswith("_max_us") else stats.get(key, 0) + int(v)
+            self.stats[key] = max(self.stats.get(key, 0), int(v)) if k.endswith("_max_us") \
+                else self.stats.get(key, 0) + int(v)
 
-    def send(line):
-        p.stdin.write(line + "\n")
-        p.stdin.flush()
+    def send(self, line):
+        self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
 
-    def wait_for(prefix):
+    def wait_for(self, prefix):
         last_info = None
-        for line in p.stdout:
+        for line in self.p.stdout:
             if line.startswith("info depth") and " nodes " in line:
                 last_info = line
             if line.startswith("info string smp"):
-                add_stats(line.split())
+                self.add_stats(line.split())
             if line.startswith(prefix):
                 return last_info
         sys.exit("engine ended unexpectedly")
 
-    send("uci")
-    send(f"setoption name Hash value {hash_mb}")
-    send(f"setoption name NumCPUs value {threads}")
-    send(f"setoption name MultiProcessing value {multiprocessing}")
-    send("isready")
-    wait_for("readyok")
-    total_ms = total_nodes = 0
-    for fen in positions:
-        send("ucinewgame")
-        send(f"position fen {fen}")
-        send(f"go depth {depth}")
-        info = wait_for("bestmove")
-        total_ms += int(re.search(r" time (\d+)", info).group(1))
-        total_nodes += int(re.search(r" nodes (\d+)", info).group(1))
-    send("quit")
-    _, _, usage = os.wait4(p.pid, 0)
-    return total_ms, total_nodes, usage.ru_utime + usage.ru_stime, stats
+    def search(self, fen, depth):
+        self.send("ucinewgame")
+        self.send(f"position fen {fen}")
+        self.send(f"go depth {depth}")
+        info = self.wait_for("bestmove")
+        self.ms += int(re.search(r" time (\d+)", info).group(1))
+        self.nodes += int(re.search(r" nodes (\d+)", info).group(1))
+
+    def finish(self):
+        """Ends the process; returns its processor time in seconds."""
+        self.send("quit")
+        _, _, usage = os.wait4(self.p.pid, 0)
+        return usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -93,27 +102,50 @@ def main():
     parser.add_argument("--threads", default="1,2,4,8")
     parser.add_argument("--hash", type=int, default=64)
     parser.add_argument("--multiprocessing", default="true", choices=["true", "false"])
+    parser.add_argument("--interleave", action="store_true",
+                        help="one engine per thread count, all started at once, taking the positions in turn")
     args = parser.parse_args()
     positions = bench_positions()
     print(f"{len(positions)} positions, depth {args.depth}, hash {args.hash} MB, "
           f"multiprocessing {args.multiprocessing}")
     print(f"{'threads':>7} {'time_ms':>9} {'nodes':>12} {'nps':>10} {'speedup':>8} {'nps_ratio':>9} {'busy':>5}")
-    base = None
+    counts = [int(t) for t in args.threads.split(",")]
+    results = []  # (threads, ms, nodes, processor seconds, stats)
+    if args.interleave:
+        engines = [Engine(args.engine, t, args.hash, args.multiprocessing) for t in counts]
+        for fen in positions:
+            for e in engines:
+                e.search(fen, args.depth)
+        for e in engines:
+            results.append((e.threads, e.ms, e.nodes, e.finish(), e.stats))
+    else:
+        for t in counts:
+            e = Engine(args.engine, t, args.hash, args.multiprocessing)
+            for fen in positions:
+                e.search(fen, args.depth)
+            results.append((t, e.ms, e.nodes, e.finish(), e.stats))
+            print_row(results)
+    if args.interleave:
+        for i in range(len(results)):
+            print_row(results[:i + 1])
     all_stats = []
-    for threads in [int(t) for t in args.threads.split(",")]:
-        ms, nodes, cpu_seconds, stats = run(args.engine, threads, args.depth, args.hash, args.multiprocessing,
-                                            positions)
-        nps = nodes * 1000 // max(ms, 1)
-        if base is None:
-            base = (ms, nps)
-        busy = cpu_seconds * 1000 / max(ms, 1)  # threads at work on average
-        print(f"{threads:>7} {ms:>9} {nodes:>12} {nps:>10} {base[0] / max(ms, 1):>8.2f} {nps / max(base[1], 1):>9.2f}"
-              f" {busy:>5.2f}", flush=True)
+    for threads, _, nodes, _, stats in results:
         if stats:
             stats["nodes"] = nodes
             all_stats.append((threads, stats))
     if all_stats:
         print_stats(all_stats)
+
+
+def print_row(results):
+    """Prints the last of the results against the first."""
+    base_ms, base_nodes = results[0][1], results[0][2]
+    base_nps = base_nodes * 1000 // max(base_ms, 1)
+    threads, ms, nodes, cpu_seconds, _ = results[-1]
+    nps = nodes * 1000 // max(ms, 1)
+    busy = cpu_seconds * 1000 / max(ms, 1)  # threads at work on average
+    print(f"{threads:>7} {ms:>9} {nodes:>12} {nps:>10} {base_ms / max(ms, 1):>8.2f} {nps / max(base_nps, 1):>9.2f}"
+          f" {busy:>5.2f}", flush=True)
 
 
 def print_stats(all_stats):
