@@ -2,10 +2,11 @@
 # Builds Tarvelo and runs every test twice: in a Release build, and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the parallel-search tests once more
 # in a build with ThreadSanitizer (any report fails them); then fixed-depth searches and the
-# bench in a checked build that tests the whole position after every make and unmake; last,
-# each fuzz target for a bounded time from its corpus (a clang build with libFuzzer).
-#   tools/run_tests.sh                  all five builds (build/, build-sanitize/,
-#                                       build-thread-sanitize/, build-checked/, build-fuzz/)
+# bench in a checked build that tests the whole position after every make and unmake; a
+# search in the instrumented build of the parallel-search benchmark; last, each fuzz target for a bounded time from its corpus (a clang build with libFuzzer).
+#   tools/run_tests.sh                  all six builds (build/, build-sanitize/,
+#                                       build-thread-sanitize/, build-checked/, build-stats/,
+#                                       build-fuzz/)
 #   JOBS=4 tools/run_tests.sh           limit the parallel compile and test jobs
 #   FUZZ_SECONDS=60 tools/run_tests.sh  seconds per fuzz target (default 20; 0 skips them)
 set -euo pipefail
@@ -37,16 +38,19 @@ cmake -S . -B build-checked -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=OFF -DTA
   -DTARVELO_CHECKED=ON >/dev/null
 cmake --build build-checked -j "$jobs"
 
-# checked_search THREADS DEPTH FEN: one "go depth" through the engine; fails unless the engine
-# answers with a bestmove and ends cleanly (a failed check aborts it with a report).
-checked_search() {
-  local threads="$1" depth="$2" fen="$3" output="" line="" answered=0 status=0
-  coproc ENGINE { build-checked/tarvelo 2>&1; }
+# engine_search ENGINE THREADS DEPTH FEN: one "go depth" through ENGINE; fails unless the
+# engine answers with a bestmove and ends cleanly (a failed check of the checked build aborts
+# it with a report). The engine's output is left in search_output.
+search_output=""
+engine_search() {
+  local engine="$1" threads="$2" depth="$3" fen="$4" line="" answered=0 status=0
+  search_output=""
+  coproc ENGINE { "$engine" 2>&1; }
   local engine_in="${ENGINE[1]}" engine_out="${ENGINE[0]}" engine_pid="$ENGINE_PID"
   printf 'setoption name Hash value 16\nsetoption name NumCPUs value %s\nposition fen %s\ngo depth %s\n' \
     "$threads" "$fen" "$depth" >&"$engine_in"
   while IFS= read -r -t 300 line <&"$engine_out"; do
-    output+="$line"$'\n'
+    search_output+="$line"$'\n'
     if [[ "$line" == bestmove* ]]; then
       answered=1
       break
@@ -55,11 +59,11 @@ checked_search() {
   { echo quit >&"$engine_in"; } 2>/dev/null || true
   wait "$engine_pid" || status=$?
   if [ "$answered" -ne 1 ] || [ "$status" -ne 0 ]; then
-    echo "checked search failed (NumCPUs $threads, go depth $depth, $fen; exit status $status):"
-    echo "$output" | grep -v '^info currmove' | tail -n 20
+    echo "search failed ($engine, NumCPUs $threads, go depth $depth, $fen; exit status $status):"
+    echo "$search_output" | grep -v '^info currmove' | tail -n 20
     return 1
   fi
-  echo "ok: NumCPUs $threads, go depth $depth, $fen"
+  echo "ok: $engine, NumCPUs $threads, go depth $depth, $fen"
 }
 
 checked_positions=(
@@ -70,10 +74,24 @@ checked_positions=(
   "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1"
 )
 for fen in "${checked_positions[@]}"; do
-  checked_search 1 12 "$fen"
-  checked_search 4 12 "$fen"
+  engine_search build-checked/tarvelo 1 12 "$fen"
+  engine_search build-checked/tarvelo 4 12 "$fen"
 done
 build-checked/tarvelo-tool bench 10 | tail -n 3
+
+# The benchmark's instrumented build (tools/smp_bench.py reads its figures) is compiled only
+# here, so that a change of the split code cannot break it unnoticed.
+echo "== Instrumented parallel-search build: one search prints its split figures (build-stats/)"
+cmake -S . -B build-stats -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=OFF -DTARVELO_TESTS=OFF \
+  -DTARVELO_SMP_STATS=ON >/dev/null
+cmake --build build-stats -j "$jobs" --target tarvelo
+engine_search build-stats/tarvelo 2 12 "${checked_positions[1]}"
+for figures in "info string smpstats offers" "info string smpstats samples" "info string smpthread 1 "; do
+  if ! grep -q "^$figures" <<<"$search_output"; then
+    echo "the instrumented build printed no \"$figures\" line"
+    exit 1
+  fi
+done
 
 fuzz_seconds="${FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" -gt 0 ]; then
