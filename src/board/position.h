@@ -3,10 +3,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "board/packed_score.h"
 #include "board/types.h"
+#include "platform/lock.h"
 
 namespace tarvelo {
 
@@ -91,7 +91,7 @@ struct Position {
 
   std::atomic<uint8_t> stop_flag;
   std::atomic<uint8_t> slot_in_use;
-  std::mutex position_lock;
+  Lock position_lock;
   int helper_count;
   Position* parent;
   Position* helpers[8];

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/thread.h"
+
 namespace tarvelo {
 
 namespace {
@@ -44,9 +46,7 @@ bool event_spin(Event* event, int64_t spin_us) {
       if (event->signalled.load(std::memory_order_relaxed) &&
           event->signalled.exchange(false, std::memory_order_acquire))
         return true;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
+      pause_processor();
     }
     const auto now = Clock::now();
     if (now >= deadline) return false;

@@ -10,5 +10,12 @@ using ThreadEntry = void (*)(int argument);
 void start_thread(ThreadEntry entry, int argument);
 // Lets another thread run; called inside busy waits.
 void yield_processor();
+// Tells the processor that this is a busy wait (it saves power and frees the core's shared
+// resources); does nothing where there is no such hint.
+inline void pause_processor() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 }  // namespace tarvelo

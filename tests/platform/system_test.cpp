@@ -1,13 +1,15 @@
-// Clocks, events, the processor count and the memory of the large tables.
+// Clocks, events, the spin lock, the processor count and the memory of the large tables.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/event.h"
+#include "platform/lock.h"
 #include "platform/memory.h"
 #include "platform/processors.h"
 
@@ -49,6 +51,32 @@ TEST(Event, SpinSeesASignalOnceAndGivesUpOnTime) {
 
   event_signal(&event);
   EXPECT_TRUE(event_wait_for(&event, 0));  // a spin leaves the event usable by the sleepers
+}
+
+// More threads than this machine may have processors fight over one lock: no update of the
+// guarded counter is lost, and try_lock refuses a held lock and takes a free one.
+TEST(SpinLock, ExcludesAndHandsOverUnderContention) {
+  Lock lock;
+  uint64_t counter = 0;  // guarded by lock, deliberately not atomic
+  constexpr int THREADS = 16, ROUNDS = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < ROUNDS; ++i) {
+        LockGuard hold(lock);
+        counter = counter + 1;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(counter, uint64_t{THREADS} * ROUNDS);
+
+  lock.lock();
+  bool taken_elsewhere = true;
+  std::thread([&] { taken_elsewhere = lock.try_lock(); }).join();
+  EXPECT_FALSE(taken_elsewhere);
+  lock.unlock();
+  EXPECT_TRUE(lock.try_lock());
+  lock.unlock();
 }
 
 TEST(Processors, AtLeastOne) {
