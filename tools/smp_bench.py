@@ -19,8 +19,9 @@ threads at work on average.
 An engine built with -DTARVELO_SMP_STATS=ON also reports, summed over the positions, what
 became of the split offers (made, or refused: the node was stopping, no thread was idle after
 all, no split point was free, no idle thread had a free slot), the slots handed out per split,
-and per thread the share of the search time spent searching and waiting for work, and the
-mean delay from a split handing the thread a slot to the thread starting on it. A sampler
+and per thread the share of the search time spent searching and waiting for work, how much
+of the searching time the threads actually ran on a processor (the rest they were asleep in a
+lock or preempted), and the mean delay from a split handing the thread a slot to the thread starting on it. A sampler
 thread of that build adds how much of the waiting passed while some split point still held
 moves that no thread had taken (work that only a thread joining a split after it was made
 could have done).
@@ -160,17 +161,21 @@ def print_stats(all_stats):
               f" {s.get('lone', 0):>6}")
     print("\nper thread: % of its time searching / waiting for work; jobs from other threads' splits;"
           " mean and worst delay from a slot handed out to its search starting (us);"
-          " nodes per second of searching (all threads' nodes over their summed search time)")
+          " nodes per second of searching (all threads' nodes over their summed search time), the share"
+          " of that search time the threads ran on a processor, and the nodes per processor-second")
     for threads, s in all_stats:
         cells = []
         searching_us = sum(s.get(f"t{t}_search_us", 0) for t in range(threads))
+        searching_cpu_us = sum(s.get(f"t{t}_search_cpu_us", 0) for t in range(threads))
         for t in range(threads):
             search, wait = s.get(f"t{t}_search_us", 0), s.get(f"t{t}_wait_us", 0)
             total = max(search + wait, 1)
             jobs = s.get(f"t{t}_jobs", 0)
             cells.append(f"t{t} {100 * search / total:.0f}/{100 * wait / total:.0f}% {jobs} jobs"
                          f" {s.get(f't{t}_latency_us', 0) / max(jobs, 1):.0f}/{s.get(f't{t}_latency_max_us', 0)}us")
-        print(f"{threads:>2} threads: " + "; ".join(cells) + f"; {s['nodes'] * 1e6 / max(searching_us, 1):.0f} nps")
+        print(f"{threads:>2} threads: " + "; ".join(cells) + f"; {s['nodes'] * 1e6 / max(searching_us, 1):.0f} nps,"
+              f" on a processor {100 * searching_cpu_us / max(searching_us, 1):.1f}%,"
+              f" {s['nodes'] * 1e6 / max(searching_cpu_us, 1):.0f} per processor-second")
     print("\nsampled every 250 us: share of thread time waiting; of that waiting, the share while some"
           " split point still held moves nobody had taken; share of the samples with such a split point")
     for threads, s in all_stats:

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "frontend/output.h"
+#include "platform/clock.h"
 #include "search/picker.h"
 #include "smp/split.h"
 
@@ -78,6 +79,12 @@ void smp_stats_switch(int t, bool waiting) {
   const uint64_t stretch = static_cast<uint64_t>(now - s.mark_ns.load(std::memory_order_relaxed));
   smp_stat_add(s.waiting.load(std::memory_order_relaxed) ? s.wait_ns : s.search_ns, stretch);
   s.mark_ns.store(now, std::memory_order_relaxed);
+  // A worker's processor clock is its own: the first switch after a reset only reads it.
+  const int64_t cpu = thread_cpu_ns();
+  const int64_t cpu_mark = s.cpu_mark_ns.load(std::memory_order_relaxed);
+  if (cpu_mark >= 0 && !s.waiting.load(std::memory_order_relaxed))
+    smp_stat_add(s.search_cpu_ns, static_cast<uint64_t>(cpu - cpu_mark));
+  s.cpu_mark_ns.store(cpu, std::memory_order_relaxed);
   s.waiting.store(waiting ? 1 : 0, std::memory_order_relaxed);
 }
 
@@ -107,6 +114,8 @@ void smp_stats_reset(int threads) {
     s.latency_max_ns.store(0, std::memory_order_relaxed);
     s.wait_ns.store(0, std::memory_order_relaxed);
     s.search_ns.store(0, std::memory_order_relaxed);
+    s.search_cpu_ns.store(0, std::memory_order_relaxed);
+    s.cpu_mark_ns.store(t == 0 ? thread_cpu_ns() : -1, std::memory_order_relaxed);
     s.mark_ns.store(now, std::memory_order_relaxed);
     s.waiting.store(t != 0 && t < threads ? 1 : 0, std::memory_order_relaxed);
   }
@@ -142,10 +151,14 @@ void smp_stats_report(int threads) {
     uint64_t wait = s.wait_ns.load(std::memory_order_relaxed);
     uint64_t search = s.search_ns.load(std::memory_order_relaxed);
     const uint64_t open = static_cast<uint64_t>(now - s.mark_ns.load(std::memory_order_relaxed));
-    (s.waiting.load(std::memory_order_relaxed) ? wait : search) += open;
-    print_line("info string smpthread %d search_us %" PRIu64 " wait_us %" PRIu64 " jobs %" PRIu64
-               " latency_us %" PRIu64 " latency_max_us %" PRIu64 "\n",
-               t, search / 1000, wait / 1000, s.jobs.load(std::memory_order_relaxed),
+    const bool waiting = s.waiting.load(std::memory_order_relaxed);
+    (waiting ? wait : search) += open;
+    uint64_t search_cpu = s.search_cpu_ns.load(std::memory_order_relaxed);
+    if (t == 0 && !waiting)  // the reporting thread's open stretch
+      search_cpu += static_cast<uint64_t>(thread_cpu_ns() - s.cpu_mark_ns.load(std::memory_order_relaxed));
+    print_line("info string smpthread %d search_us %" PRIu64 " search_cpu_us %" PRIu64 " wait_us %" PRIu64
+               " jobs %" PRIu64 " latency_us %" PRIu64 " latency_max_us %" PRIu64 "\n",
+               t, search / 1000, search_cpu / 1000, wait / 1000, s.jobs.load(std::memory_order_relaxed),
                s.latency_ns.load(std::memory_order_relaxed) / 1000,
                s.latency_max_ns.load(std::memory_order_relaxed) / 1000);
   }

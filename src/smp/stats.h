@@ -1,8 +1,8 @@
 // Figures of the parallel search for the benchmark, built only with -DTARVELO_SMP_STATS=ON
 // (the normal build compiles every hook below to nothing): per search, the split offers and
 // what became of them, the helpers each split found, and per thread the time spent searching,
-// the time spent waiting for work, and the delay from a split handing a thread a slot to that
-// thread starting on it. Each thread writes only its own record, so the figures cost no
+// the time spent waiting for work, how much of the searching time it ran on a processor, and
+// the delay from a split handing a thread a slot to that thread starting on it. Each thread writes only its own record, so the figures cost no
 // shared cache lines; the reporting thread reads them with relaxed loads at the end.
 #pragma once
 
@@ -36,6 +36,8 @@ struct alignas(64) SmpThreadStats {
   std::atomic<uint64_t> latency_max_ns;
   std::atomic<uint64_t> wait_ns;      // closed waits in the idle loop
   std::atomic<uint64_t> search_ns;    // closed stretches of searching
+  std::atomic<uint64_t> search_cpu_ns;  // the thread's processor time in those stretches
+  std::atomic<int64_t> cpu_mark_ns;   // its processor clock at the last switch; -1: not read yet
   std::atomic<int64_t> mark_ns;       // start of the current stretch
   std::atomic<int> waiting;           // the current stretch is a wait
   std::atomic<int64_t> handed_ns;     // written by the thread whose split handed this one a slot
@@ -47,11 +49,14 @@ int64_t smp_stats_now_ns();
 inline void smp_stat_add(std::atomic<uint64_t>& c, uint64_t v) {
   c.store(c.load(std::memory_order_relaxed) + v, std::memory_order_relaxed);
 }
-// The thread's current stretch ends now; the next one is a wait (true) or searching.
+// The thread's current stretch ends now; the next one is a wait (true) or searching. Called
+// by thread t itself (it reads that thread's processor clock).
 void smp_stats_switch(int t, bool waiting);
-// At the start of a search: everything zero, thread 0 searching, the workers waiting.
+// At the start of a search, by thread 0: everything zero, thread 0 searching, the workers
+// waiting.
 void smp_stats_reset(int threads);
-// Prints the figures of the search that just ended as "info string smpstats" lines.
+// Prints the figures of the search that just ended as "info string smpstats" lines; by
+// thread 0.
 void smp_stats_report(int threads);
 
 #define SMP_STAT(...) __VA_ARGS__
