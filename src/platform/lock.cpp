@@ -5,8 +5,9 @@
 namespace tarvelo {
 
 namespace {
-// Polls between two offers of the processor: some tens of microseconds of pauses, far longer
-// than any guarded section, far shorter than a scheduler's time slice.
+// Polls between two offers of the processor: a few to some tens of microseconds of pauses
+// (a pause lasts 10 to 150 cycles, by processor), longer than any guarded section and far
+// shorter than a scheduler's time slice.
 constexpr int POLLS_PER_YIELD = 1024;
 }  // namespace
 
