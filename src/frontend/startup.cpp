@@ -12,6 +12,7 @@
 #include "frontend/uci.h"
 #include "movegen/move_list.h"
 #include "platform/processors.h"
+#include "search/driver.h"
 #include "search/history.h"
 #include "search/tt.h"
 #include "smp/threads.h"
@@ -32,6 +33,7 @@ void initialize_engine() {
 
   smp_init();
   move_poll = poll_input_and_time;  // the board's moves drive the search's input and time poll
+  answer_hold = hold_answer;
   pawn_table_allocate(2);
   tt_allocate(128);
   history_reset();
