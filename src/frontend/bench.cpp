@@ -1,6 +1,5 @@
-// bench: a fixed-depth search of every bench position, one thread, 16 MB of hash and a fresh
-// game before each position. The node total is the engine's signature: it changes only when
-// the search or the evaluation does.
+#include "frontend/bench.h"
+
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -8,8 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench_positions.h"
-#include "commands.h"
+#include "frontend/bench_positions.h"
 #include "frontend/fen.h"
 #include "frontend/notation.h"
 #include "frontend/settings.h"
@@ -21,27 +19,31 @@ namespace tarvelo {
 
 namespace {
 
-constexpr int DEFAULT_BENCH_DEPTH = 11;
 constexpr int BENCH_HASH_MB = 16;
+constexpr int MAX_BENCH_DEPTH = 125;
 
 }  // namespace
 
-int tool_bench(int argc, char** argv) {
-  int depth = DEFAULT_BENCH_DEPTH;
-  if (argc > 1) return TOOL_USAGE;
+bool parse_bench_depth(int argc, char** argv, int* depth) {
+  *depth = DEFAULT_BENCH_DEPTH;
+  if (argc > 1) return false;
   if (argc == 1) {
     char* end = nullptr;
     long value = std::strtol(argv[0], &end, 10);
-    if (*end != 0 || value < 1 || value > 125) return TOOL_USAGE;
-    depth = static_cast<int>(value);
+    if (end == argv[0] || *end != 0 || value < 1 || value > MAX_BENCH_DEPTH) return false;
+    *depth = static_cast<int>(value);
   }
+  return true;
+}
+
+int run_bench(int depth) {
   smp_enabled = false;
   tt_allocate(BENCH_HASH_MB);
 
   uint64_t total_nodes = 0;
   const auto start = std::chrono::steady_clock::now();
   int index = 0;
-  for (const char* fen : tarvelo_tool::BENCH_POSITIONS) {
+  for (const char* fen : BENCH_POSITIONS) {
     new_game(&root_position);
     handle_position_command(&root_position, (std::string("fen ") + fen).c_str());
     search_fixed_depth(&root_position, depth);
