@@ -126,7 +126,7 @@ void start_search(Position* pos) {
   ponder_move = 0;
   ponder_line_move = 0;
   root_best_move = 0;
-  poll_counter = 0;
+  poll_counter = poll_counter_start;
   root_position.nodes.store(0, std::memory_order_relaxed);
   pos->nodes.store(0, std::memory_order_relaxed);
   prepare_root(pos);
