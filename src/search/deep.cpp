@@ -25,6 +25,7 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/picker.h"
+#include "search/score.h"
 #include "search/tt.h"
 #include "smp/split.h"
 
@@ -242,7 +243,7 @@ ProbeResult probe_table(Position* pos, uint64_t key, int beta, int depth) {
   const uint32_t lock = tt_lock_of(key);
   const bool may_pass = (pos->state->material_flags & null_move_permission<Us>) != 0;
   int hash_depth = -1;  // any entry with a move qualifies
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     TransEntry* e = bucket + i;
     if (tt_load(e->lock) != lock) continue;
     const Move move = tt_load(e->move);
@@ -278,12 +279,12 @@ ProbeResult probe_table(Position* pos, uint64_t key, int beta, int depth) {
 // Entry steps shared by every form: bound clamps, stack guard, best-move slot, stop byte,
 // fifty-move rule and repetition. Returns true with `*result` set when the node ends here.
 inline bool node_prologue(Position* pos, int beta, int* result) {
-  if (beta < -29999) {
-    *result = -29999;
+  if (beta < -ZERO_WINDOW_LIMIT) {
+    *result = -ZERO_WINDOW_LIMIT;
     return true;
   }
-  if (beta > 29999) {
-    *result = 29999;
+  if (beta > ZERO_WINDOW_LIMIT) {
+    *result = ZERO_WINDOW_LIMIT;
     return true;
   }
   if (search_stack_full(pos)) {
@@ -419,7 +420,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     const bool may_discover = (xray_blockers_of<Us>(own) & bit(from)) != 0;
     const bool late_quiet = picker.stage == STAGE_QUIETS;
     const int threshold = beta + N::threshold_base + 2 * n;
-    if (n > 5 && late_quiet && (entry & 0xE000) == 0 && !may_discover && depth < 20 &&
+    if (n > 5 && late_quiet && (entry & SPECIAL_MOVE_BITS) == 0 && !may_discover && depth < 20 &&
         eval + move_gain(pos, m) + depth_margin(N::quiet_margin_factor, depth) < threshold) {
       ++n;
       continue;

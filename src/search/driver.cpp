@@ -16,6 +16,7 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/root.h"
+#include "search/score.h"
 #include "search/tt.h"
 #include "smp/threads.h"
 
@@ -25,7 +26,7 @@ Move root_best_move = 0;
 int root_score = 0;
 int root_depth = 0;
 Move ponder_move = 0;
-int prev_iteration_score = -30000;
+int prev_iteration_score = -ROOT_LIMIT;
 int prev_search_depth = 1000;
 bool hash_shortcut_allowed = false;
 bool analysis_mode = false;
@@ -38,8 +39,6 @@ int64_t cpu_clock_start = 0;
 namespace {
 
 constexpr int MAX_SEARCH_DEPTH = 250;  // half-plies: 125 iterations
-constexpr int ROOT_LIMIT = 30000;
-constexpr int MATE_REGION = 25000;
 constexpr int ASPIRATION_MIN_DEPTH = 14;
 constexpr int ASPIRATION_DELTA = 8;
 constexpr uint32_t EASY_MOVE_LEAD = 0xC80000;  // a lead of 200 in the score half of the keys
@@ -73,7 +72,7 @@ void prepare_root(Position* pos) {
   }
   // The root moves to entry 1 with an empty record below it; the search's killers start at 0.
   PlyState root = *pos->state;
-  std::memset(static_cast<void*>(stack), 0, 256 * sizeof(PlyState));
+  std::memset(static_cast<void*>(stack), 0, CLEARED_PLY_STATES * sizeof(PlyState));
   stack[1] = root;
   pos->state = stack + 1;
   pos->height = 0;
@@ -129,7 +128,7 @@ bool try_hash_shortcut(Position* pos, bool in_check, Move* deepest_move) {
   Move exact_move = 0;
   int exact_score = 0, exact_depth = 0, deepest = -1;
   bool have_exact = false;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     const TransEntry* e = bucket + i;
     if (tt_load(e->lock) != lock) continue;
     if (tt_load(e->flags) & TT_EXACT) {
@@ -216,7 +215,7 @@ void extract_pv(Position* pos, char* line) {
     } else {
       const TransEntry* bucket = tt_bucket(key);
       const uint32_t lock = tt_lock_of(key);
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
         if (tt_load(bucket[i].lock) == lock) {
           next = tt_load(bucket[i].move);
           break;
@@ -318,7 +317,7 @@ void run_search(Position* pos) {
   search_running = false;
   prev_search_depth = root_depth;
   if (search_pos == pos) take_back_moves(pos);
-  report_pv(pos, now_us() - search_start_time, -32767, root_score, 32767);
+  report_pv(pos, now_us() - search_start_time, -REPORT_WINDOW, root_score, REPORT_WINDOW);
   if (search_pos != pos) smp_end_search();
   report_bestmove(pos);
 }
@@ -344,9 +343,9 @@ char* format_score(int alpha, int score, int beta, char* out) {
   // An exact score has no bound word: the line goes on with "pv".
   const char* bound = score <= alpha ? " upperbound" : score >= beta ? " lowerbound" : "";
   if (score > MATE_SHOWN)
-    std::snprintf(out, 32, "mate %d%s", (30001 - score) / 2, bound);
+    std::snprintf(out, 32, "mate %d%s", (MATE + 1 - score) / 2, bound);
   else if (score < -MATE_SHOWN)
-    std::snprintf(out, 32, "mate %d%s", (-30000 - score) / 2, bound);
+    std::snprintf(out, 32, "mate %d%s", (-MATE - score) / 2, bound);
   else
     std::snprintf(out, 32, "cp %d%s", score, bound);
   return out;

@@ -14,15 +14,13 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/picker.h"
+#include "search/score.h"
 #include "search/tt.h"
 #include "smp/split.h"
 
 namespace tarvelo {
 
 namespace {
-
-constexpr int PV_LIMIT = 30000;
-constexpr int NO_SCORE = -32750;  // best score before any move was searched
 
 constexpr int IID_MIN_DEPTH = 6;
 constexpr int IID_TWO_STEP_DEPTH = 10;  // from here IID searches at depth - 8 first
@@ -49,7 +47,7 @@ ProbeResult probe(Position* pos, int depth) {
   TransEntry* bucket = tt_bucket(key);
   uint32_t lock = tt_lock_of(key);
   int hash_depth = -1;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     TransEntry* e = bucket + i;
     if (tt_load(e->lock) != lock) continue;
     int lower_depth = tt_load(e->lower_depth);

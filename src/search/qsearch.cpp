@@ -12,15 +12,13 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/picker.h"
+#include "search/score.h"
 #include "search/tt.h"
 
 namespace tarvelo {
 
 namespace {
 
-constexpr int ZERO_WINDOW_LIMIT = 29999;  // beta outside this returns the limit
-constexpr int PV_LIMIT = 30000;
-constexpr int MATE_REGION = 25000;
 constexpr int LAZY_MARGIN = 150;
 
 constexpr int STAND_PAT_BONUS = 5;
@@ -65,7 +63,7 @@ bool probe_zero_window(const Position* pos, int beta, Move* hash_move, int* valu
   uint32_t lock = tt_lock_of(key);
   int hash_depth = 0;
   *hash_move = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     const TransEntry* e = bucket + i;
     if (tt_load(e->lock) != lock) continue;
     int lower_depth = tt_load(e->lower_depth);
@@ -100,7 +98,7 @@ bool probe_pv(const Position* pos, int alpha, int beta, Move* hash_move, int* va
   uint32_t lock = tt_lock_of(key);
   int hash_depth = 0;
   *hash_move = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     const TransEntry* e = bucket + i;
     if (tt_load(e->lock) != lock) continue;
     if (tt_load(e->flags) & TT_EXACT) {

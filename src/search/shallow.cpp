@@ -14,14 +14,13 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/picker.h"
+#include "search/score.h"
 #include "search/tt.h"
 
 namespace tarvelo {
 
 namespace {
 
-constexpr int ZERO_WINDOW_LIMIT = 29999;
-constexpr int MATE_REGION = 25000;
 constexpr int LAZY_MARGIN = 150;
 
 constexpr int HOPELESS_MARGIN = 1125;          // eval + 1125 < beta: give up at once
@@ -54,7 +53,7 @@ bool probe_shallow(Position* pos, int beta, int depth, Move* hash_move, int* val
   uint32_t lock = tt_lock_of(key);
   int hash_depth = 0;
   *hash_move = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
     const TransEntry* e = bucket + i;
     if (tt_load(e->lock) != lock) continue;
     int lower_depth = tt_load(e->lower_depth);
@@ -174,7 +173,7 @@ int shallow_search(Position* pos, int beta, int depth) {
       best = std::max(best, 0);
       continue;
     }
-    if (n >= depth && picker.stage == STAGE_QUIETS && (e & 0xE000) == 0 &&
+    if (n >= depth && picker.stage == STAGE_QUIETS && (e & SPECIAL_MOVE_BITS) == 0 &&
         !(blockers & bit(from)) && may_prune_quiets &&
         eval + move_gain(pos, m) + 2 * depth < beta + QUIET_PRUNING_BASE + 2 * n) {
       ++n;

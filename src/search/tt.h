@@ -26,6 +26,9 @@ struct TransEntry {
   uint16_t unused;
 };
 static_assert(sizeof(TransEntry) == 16);
+// A key's entries stand in the bucket of TT_BUCKET_ENTRIES entries its low bits choose; one
+// key may have several of them (a store that may not update an entry in place takes another).
+constexpr int TT_BUCKET_ENTRIES = 4;
 
 constexpr uint8_t TT_LOWER = 1;
 constexpr uint8_t TT_UPPER = 2;
@@ -42,6 +45,7 @@ struct PvEntry {
 };
 static_assert(sizeof(PvEntry) == 16);
 constexpr int PV_TABLE_SIZE = 65536;
+constexpr int PV_BUCKET_ENTRIES = 4;
 
 extern TransEntry* tt_table;
 extern uint64_t tt_entries;
@@ -59,7 +63,7 @@ inline void tt_store_field(T& field, T value) {
   std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
-// First of the four entries of the key's bucket.
+// First entry of the key's bucket.
 inline TransEntry* tt_bucket(uint64_t key) { return tt_table + (key & tt_mask); }
 inline uint32_t tt_lock_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
 // The nodes call it right after making a move, so that the child's bucket is on its way

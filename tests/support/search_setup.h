@@ -31,7 +31,7 @@ inline PositionPtr search_position(const std::string& fen, const char* moves = "
     pos->state_stack[0] = PlyState{};
     pos->state = pos->state_stack + 1;
   }
-  for (PlyState* s = pos->state + 1; s < pos->state + 256; ++s) *s = PlyState{};
+  for (PlyState* s = pos->state + 1; s < pos->state + CLEARED_PLY_STATES; ++s) *s = PlyState{};
   pos->nodes.store(0, std::memory_order_relaxed);
   return pos;
 }
@@ -47,7 +47,7 @@ inline void reset_search_tables() {
 
 inline TransEntry* find_entry(uint64_t key) {
   TransEntry* bucket = tt_bucket(key);
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i)
     if (bucket[i].lock == tt_lock_of(key)) return bucket + i;
   return nullptr;
 }
@@ -57,7 +57,7 @@ inline TransEntry* find_entry(uint64_t key) {
 inline int deepest_bound(uint64_t key) {
   const TransEntry* bucket = tt_bucket(key);
   int depth = 0;
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i)
     if (bucket[i].lock == tt_lock_of(key))
       depth = std::max({depth, int{bucket[i].lower_depth}, int{bucket[i].upper_depth}});
   return depth;
