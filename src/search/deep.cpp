@@ -210,9 +210,6 @@ inline int check_child_search(Position* pos, int beta, int d) {
 // depth range (a developer's tool) well defined; it changes nothing from depth 6 on.
 constexpr int depth_margin(int factor, int depth) { return factor << std::max(depth - 6, 0); }
 
-template <Color Us>
-constexpr uint8_t null_move_permission = Us == WHITE ? WHITE_HAS_PIECES : BLACK_HAS_PIECES;
-
 // The exclusion search keeps its results apart from those of the position itself: the king
 // keys of the excluded move's squares are mixed into the position key.
 template <Color Us, NodeKind K>
@@ -230,7 +227,7 @@ struct ProbeResult {
   Move hash_move;
 };
 
-// Walks the four entries of the bucket. The deepest lower bound with a move gives the hash
+// Walks the entries of the key. The deepest lower bound with a move gives the hash
 // move, which is also left in the best-move slot (internal iterative deepening one level up
 // reads it there). A bound deep enough and on the right side of beta ends the node, unless it
 // carries a mark the node kind refuses; out of check a lower bound without a move is trusted
@@ -239,13 +236,9 @@ template <Color Us, NodeKind K, bool InCheck>
 ProbeResult probe_table(Position* pos, uint64_t key, int beta, int depth) {
   using N = DeepNode<K>;
   ProbeResult r{false, 0, 0};
-  TransEntry* bucket = tt_bucket(key);
-  const uint32_t lock = tt_lock_of(key);
-  const bool may_pass = (pos->state->material_flags & null_move_permission<Us>) != 0;
+  const bool may_pass = (pos->state->material_flags & own_pieces_flag<Us>) != 0;
   int hash_depth = -1;  // any entry with a move qualifies
-  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
-    TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  for (TransEntry* e : tt_entries_of(key)) {
     const Move move = tt_load(e->move);
     const int lower_depth = tt_load(e->lower_depth);
     const uint8_t flags = tt_load(e->flags);
@@ -346,7 +339,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
 
   // Null move: passing still reaches beta, so the node fails high. A bound from it goes to the
   // table only when the table has no move for the node; a known move is worth more.
-  if (eval >= beta && (own->material_flags & null_move_permission<Us>)) {
+  if (eval >= beta && (own->material_flags & own_pieces_flag<Us>)) {
     const int reduction = 8 + (std::min(eval - beta, 96) >> 5);
     make_null_move(pos);
     const int v = -child_search<Them, N::child>(pos, 1 - beta, depth - reduction);

@@ -122,15 +122,11 @@ void search_side_to_move(Position* pos) {
 // legal, not only possible: a colliding or torn entry may hold any move.
 template <Color Us>
 bool try_hash_shortcut(Position* pos, bool in_check, Move* deepest_move) {
-  const uint64_t key = pos->state->key;
-  const TransEntry* bucket = tt_bucket(key);
-  const uint32_t lock = tt_lock_of(key);
   Move exact_move = 0;
   int exact_score = 0, exact_depth = 0, deepest = -1;
   bool have_exact = false;
-  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
-    const TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  // The last exact entry of the key counts, and the move of its deepest lower bound.
+  for (const TransEntry* e : tt_entries_of(pos->state->key)) {
     if (tt_load(e->flags) & TT_EXACT) {
       have_exact = true;
       exact_move = tt_load(e->move);
@@ -213,13 +209,9 @@ void extract_pv(Position* pos, char* line) {
     if (pv != nullptr && tt_load(pv->move) != 0) {
       next = tt_load(pv->move);
     } else {
-      const TransEntry* bucket = tt_bucket(key);
-      const uint32_t lock = tt_lock_of(key);
-      for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
-        if (tt_load(bucket[i].lock) == lock) {
-          next = tt_load(bucket[i].move);
-          break;
-        }
+      for (const TransEntry* e : tt_entries_of(key)) {  // the key's first entry
+        next = tt_load(e->move);
+        break;
       }
     }
     if (next == 0 || moves_in_line >= MAX_PV_MOVES) break;

@@ -7,6 +7,7 @@
 #include "board/side.h"
 #include "board/types.h"
 #include "eval/gain.h"
+#include "eval/material.h"
 
 namespace tarvelo {
 
@@ -47,6 +48,11 @@ template <Color Us>
 inline bool in_check(const Position* pos) {
   return king_checkers_of<Us>(pos->state) != 0;
 }
+
+// The material flag of Us having pieces besides pawns: Us may pass (the null move), and a
+// quiet evasion or a lower bound without a move may be pruned or trusted.
+template <Color Us>
+constexpr uint8_t own_pieces_flag = Us == WHITE ? WHITE_HAS_PIECES : BLACK_HAS_PIECES;
 
 // Quiet for history and killers: nothing on the destination, not en passant or a promotion.
 // Read before the move is made.

@@ -43,13 +43,8 @@ struct ProbeResult {
 // show its own line). Every matching entry contributes to the hash move and the table depth.
 ProbeResult probe(Position* pos, int depth) {
   ProbeResult r;
-  uint64_t key = pos->state->key;
-  TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
   int hash_depth = -1;
-  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
-    TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  for (TransEntry* e : tt_entries_of(pos->state->key)) {
     int lower_depth = tt_load(e->lower_depth);
     int upper_depth = tt_load(e->upper_depth);
     Move m = tt_load(e->move);

@@ -44,28 +44,12 @@ constexpr bool checks_worth_trying(int eval, int bound, int depth, int shift_bas
   return eval >= bound - (12 << (depth + shift_base)) - 100;
 }
 
-template <Color Us>
-constexpr uint8_t own_pieces_flag() {
-  return Us == WHITE ? WHITE_HAS_PIECES : BLACK_HAS_PIECES;
-}
-
-template <Color Us>
-Bitboard minor_pieces(const Position* pos) {
-  return piece_set<Us>(pos, WHITE_KNIGHT) | piece_set<Us>(pos, WHITE_LIGHT_BISHOP) |
-         piece_set<Us>(pos, WHITE_DARK_BISHOP);
-}
-
 // The zero-window probe: a bound of any stored depth that decides the question ends the node.
 // The hash move is the move of the entry with the deepest lower bound (first of equals).
 bool probe_zero_window(const Position* pos, int beta, Move* hash_move, int* value) {
-  uint64_t key = pos->state->key;
-  const TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
   int hash_depth = 0;
   *hash_move = 0;
-  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
-    const TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  for (const TransEntry* e : tt_entries_of(pos->state->key)) {
     int lower_depth = tt_load(e->lower_depth);
     if (lower_depth != 0) {
       int v = tt_load(e->lower_value);
@@ -93,14 +77,9 @@ bool probe_zero_window(const Position* pos, int beta, Move* hash_move, int* valu
 // The open-window probe: an exact score ends the node at any depth, and so does a bound
 // outside the window.
 bool probe_pv(const Position* pos, int alpha, int beta, Move* hash_move, int* value) {
-  uint64_t key = pos->state->key;
-  const TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
   int hash_depth = 0;
   *hash_move = 0;
-  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
-    const TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  for (const TransEntry* e : tt_entries_of(pos->state->key)) {
     if (tt_load(e->flags) & TT_EXACT) {
       *value = tt_load(e->lower_value);
       return true;
@@ -297,7 +276,7 @@ int qsearch_check(Position* pos, int beta, int depth) {
   promote_hash_entry(list, hash_move, HASH_EVASION_KEY, false);
 
   const bool may_prune = beta > -MATE_REGION;
-  const bool quiet_evasions_prunable = may_prune && (s->material_flags & own_pieces_flag<Us>());
+  const bool quiet_evasions_prunable = may_prune && (s->material_flags & own_pieces_flag<Us>);
   int pruned = 0;
   for (uint32_t i = 0;; ++i) {
     MoveEntry e = select_best(list, i);

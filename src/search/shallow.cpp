@@ -38,24 +38,14 @@ constexpr int SEE_FREE_CAPTURE_DEPTH = 5;      // deeper captures skip the excha
 constexpr int HISTORY_PENALTY_MARGIN = 50;
 constexpr int EXTENSION_PHASE = 18;            // in check with this much material left: extend
 
-template <Color Us>
-constexpr uint8_t own_pieces_flag() {
-  return Us == WHITE ? WHITE_HAS_PIECES : BLACK_HAS_PIECES;
-}
-
 // The shallow probes: a bound at least as deep as the node ends it. The in-check node is also
 // called at depths of 0 and below, where it must not take an empty bound (depth 0) for one.
 // The hash move is the move of the entry with the deepest lower bound (first of equals).
 template <bool InCheck>
 bool probe_shallow(Position* pos, int beta, int depth, Move* hash_move, int* value) {
-  uint64_t key = pos->state->key;
-  const TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
   int hash_depth = 0;
   *hash_move = 0;
-  for (int i = 0; i < TT_BUCKET_ENTRIES; ++i) {
-    const TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  for (const TransEntry* e : tt_entries_of(pos->state->key)) {
     int lower_depth = tt_load(e->lower_depth);
     Move m = tt_load(e->move);
     if (lower_depth >= depth && (!InCheck || lower_depth != 0)) {
@@ -92,12 +82,6 @@ bool has_pieces_besides_pawns(const Position* pos) {
   return (pieces_of<Us>(pos) & ~piece_set<Us>(pos, WHITE_PAWN) & ~piece_set<Us>(pos, WHITE_KING)) != 0;
 }
 
-template <Color Us>
-Bitboard minor_pieces(const Position* pos) {
-  return piece_set<Us>(pos, WHITE_KNIGHT) | piece_set<Us>(pos, WHITE_LIGHT_BISHOP) |
-         piece_set<Us>(pos, WHITE_DARK_BISHOP);
-}
-
 constexpr bool is_hash_stage(int stage) {
   return stage == STAGE_HASH || stage == STAGE_TACTICAL_HASH || stage == STAGE_GAIN_HASH;
 }
@@ -123,7 +107,7 @@ int shallow_search(Position* pos, int beta, int depth) {
   const uint64_t key = s->key;
   int best = std::min(beta - 1, eval);
 
-  if (eval >= beta && (s->material_flags & own_pieces_flag<Us>())) {
+  if (eval >= beta && (s->material_flags & own_pieces_flag<Us>)) {
     make_null_move(pos);
     int v = -qsearch<Them>(pos, 1 - beta, 0);
     unmake_null_move(pos);

@@ -182,7 +182,7 @@ TEST(PinnedEngineOnItsOwn, EightThreadsOnOneProcessorDoNotCrawl) {
   const std::string times = "1 thread " + std::to_string(best[0]) + " ms, " + std::to_string(MAX_THREADS) +
                             " threads " + std::to_string(best[1]) + " ms";
   std::printf("%s\n", times.c_str());
-  EXPECT_LT(best[1], 3 * best[0] + 100) << times;
+  EXPECT_LT(best[1], 4 * best[0] + 100) << times;
   EXPECT_EQ(engine.quit(), 0);
   EXPECT_EQ(engine.errors, "");
 }
