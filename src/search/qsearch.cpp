@@ -119,6 +119,33 @@ void promote_hash_entry(MoveEntry* list, Move hash_move, uint32_t key_bits, bool
   }
 }
 
+// The start of both in-check nodes, below the bound (beta of the zero window, alpha of the
+// open one): the evasions worth searching, sorted keys set and the hash move's raised, and the
+// score to start from. Near the bound every evasion counts and having none is mate. Far below
+// it only capturing evasions can help, and not even the capture of a pawn, then of a minor
+// piece, when it cannot close the gap; the score starts at what is assumed to be won back.
+// More than one evasion costs the children a ply. Returns the children's depth.
+template <Color Us>
+int prepare_evasions_below(Position* pos, int bound, Move hash_move, int depth, MoveEntry* list, int* best) {
+  constexpr Color Them = Side<Us>::them;
+  const int eval = pos->state->static_eval;
+  Bitboard targets = ~Bitboard{0};
+  *best = pos->height - MATE;
+  if (eval + IN_CHECK_BONUS < bound) {
+    targets = pieces_of<Them>(pos);
+    *best = eval + IN_CHECK_BONUS;
+    if (eval + IN_CHECK_BONUS < bound - IN_CHECK_DROP_PAWNS_MARGIN) {
+      targets &= ~piece_set<Them>(pos, WHITE_PAWN);
+      *best = eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE;
+      if (eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE < bound - IN_CHECK_DROP_MINORS_MARGIN)
+        targets &= ~minor_pieces<Them>(pos);
+    }
+  }
+  const MoveEntry* end = generate_evasions<Us>(pos, list, targets);
+  promote_hash_entry(list, hash_move, HASH_EVASION_KEY, false);
+  return end - list >= 2 ? depth - 1 : depth;
+}
+
 // Makes the move, evaluates, and searches the reply with the zero-window routine the check
 // state calls for (or the in-check one when `always_check`). False when the move was illegal.
 template <Color Us>
@@ -241,7 +268,6 @@ int qsearch(Position* pos, int beta, int depth) {
 
 template <Color Us>
 int qsearch_check(Position* pos, int beta, int depth) {
-  constexpr Color Them = Side<Us>::them;
   if (beta < -ZERO_WINDOW_LIMIT) return -ZERO_WINDOW_LIMIT;
   if (beta > ZERO_WINDOW_LIMIT) return ZERO_WINDOW_LIMIT;
   PlyState* s = pos->state;
@@ -253,27 +279,9 @@ int qsearch_check(Position* pos, int beta, int depth) {
 
   const uint64_t key = s->key;
   const int eval = s->static_eval;
-  int best;
-  Bitboard targets;
-  if (eval + IN_CHECK_BONUS >= beta) {
-    targets = ~Bitboard{0};
-    best = pos->height - MATE;
-  } else {
-    // Far below the bound only capturing evasions can help.
-    targets = pieces_of<Them>(pos);
-    best = eval + IN_CHECK_BONUS;
-    if (eval + IN_CHECK_BONUS < beta - IN_CHECK_DROP_PAWNS_MARGIN) {
-      targets &= ~piece_set<Them>(pos, WHITE_PAWN);
-      best = eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE;
-    }
-    if (eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE < beta - IN_CHECK_DROP_MINORS_MARGIN)
-      targets &= ~minor_pieces<Them>(pos);
-  }
-
   MoveEntry list[MOVE_LIST_SIZE];
-  MoveEntry* end = generate_evasions<Us>(pos, list, targets);
-  if (end - list >= 2) --depth;
-  promote_hash_entry(list, hash_move, HASH_EVASION_KEY, false);
+  int best;
+  depth = prepare_evasions_below<Us>(pos, beta, hash_move, depth, list, &best);
 
   const bool may_prune = beta > -MATE_REGION;
   const bool quiet_evasions_prunable = may_prune && (s->material_flags & own_pieces_flag<Us>);
@@ -425,7 +433,6 @@ int pv_qsearch(Position* pos, int alpha, int beta, int depth) {
 
 template <Color Us>
 int pv_qsearch_check(Position* pos, int alpha, int beta, int depth) {
-  constexpr Color Them = Side<Us>::them;
   if (ends_with_zero(pos)) return 0;
   if (beta < -PV_LIMIT) return -PV_LIMIT;
   if (alpha > PV_LIMIT) return PV_LIMIT;
@@ -435,28 +442,10 @@ int pv_qsearch_check(Position* pos, int alpha, int beta, int depth) {
   int value;
   if (probe_pv(pos, alpha, beta, &hash_move, &value)) return value;
 
-  const int eval = s->static_eval;
   const uint64_t key = s->key;
-  int best;
-  Bitboard targets;
-  if (eval + IN_CHECK_BONUS >= alpha) {
-    targets = ~Bitboard{0};
-    best = pos->height - MATE;
-  } else {
-    targets = pieces_of<Them>(pos);
-    best = eval + IN_CHECK_BONUS;
-    if (eval + IN_CHECK_BONUS < alpha - IN_CHECK_DROP_PAWNS_MARGIN) {
-      targets &= ~piece_set<Them>(pos, WHITE_PAWN);
-      best = eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE;
-      if (eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE < alpha - IN_CHECK_DROP_MINORS_MARGIN)
-        targets &= ~minor_pieces<Them>(pos);
-    }
-  }
-
   MoveEntry list[MOVE_LIST_SIZE];
-  MoveEntry* end = generate_evasions<Us>(pos, list, targets);
-  if (end - list != 1) --depth;
-  promote_hash_entry(list, hash_move, HASH_EVASION_KEY, false);
+  int best;
+  depth = prepare_evasions_below<Us>(pos, alpha, hash_move, depth, list, &best);
 
   Move best_move = 0;
   for (uint32_t i = 0;; ++i) {
