@@ -272,20 +272,9 @@ ProbeResult probe_table(Position* pos, uint64_t key, int beta, int depth) {
 // Entry steps shared by every form: bound clamps, stack guard, best-move slot, stop byte,
 // fifty-move rule and repetition. Returns true with `*result` set when the node ends here.
 inline bool node_prologue(Position* pos, int beta, int* result) {
-  if (beta < -ZERO_WINDOW_LIMIT) {
-    *result = -ZERO_WINDOW_LIMIT;
-    return true;
-  }
-  if (beta > ZERO_WINDOW_LIMIT) {
-    *result = ZERO_WINDOW_LIMIT;
-    return true;
-  }
-  if (search_stack_full(pos)) {
-    *result = pos->state->static_eval;
-    return true;
-  }
+  if (zero_window_entry_ends(pos, beta, result)) return true;
   best_move_slot(pos) = 0;
-  if (stop_requested(pos) || pos->state->rule50 >= 100 || is_repetition(pos)) {
+  if (ends_with_zero(pos)) {
     *result = 0;
     return true;
   }

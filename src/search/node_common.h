@@ -8,6 +8,7 @@
 #include "board/types.h"
 #include "eval/gain.h"
 #include "eval/material.h"
+#include "search/score.h"
 
 namespace tarvelo {
 
@@ -30,6 +31,46 @@ inline bool is_repetition(const Position* pos) {
   uint64_t key = s->key;
   for (int i = 4; i <= n && i <= rule50; i += 2)
     if (pos->key_history[n - i] == key) return true;
+  return false;
+}
+
+// A stopped thread, the fifty-move rule and a repetition end a node with 0.
+inline bool ends_with_zero(const Position* pos) {
+  return stop_requested(pos) || pos->state->rule50 >= 100 || is_repetition(pos);
+}
+
+// The first steps of a zero-window node: a beta beyond the score range returns the limit, and
+// a full stack the static evaluation. True with `*result` set when the node ends here.
+inline bool zero_window_entry_ends(const Position* pos, int beta, int* result) {
+  if (beta < -ZERO_WINDOW_LIMIT) {
+    *result = -ZERO_WINDOW_LIMIT;
+    return true;
+  }
+  if (beta > ZERO_WINDOW_LIMIT) {
+    *result = ZERO_WINDOW_LIMIT;
+    return true;
+  }
+  if (search_stack_full(pos)) {
+    *result = pos->state->static_eval;
+    return true;
+  }
+  return false;
+}
+
+// The same for an open-window node: a window wholly beyond the score range returns the limit.
+inline bool open_window_entry_ends(const Position* pos, int alpha, int beta, int* result) {
+  if (beta < -PV_LIMIT) {
+    *result = -PV_LIMIT;
+    return true;
+  }
+  if (alpha > PV_LIMIT) {
+    *result = PV_LIMIT;
+    return true;
+  }
+  if (search_stack_full(pos)) {
+    *result = pos->state->static_eval;
+    return true;
+  }
   return false;
 }
 

@@ -102,9 +102,8 @@ int zero_window_child(Position* pos, int bound, int depth, bool gives_check) {
 template <Color Us>
 int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
   constexpr Color Them = Side<Us>::them;
-  if (beta < -PV_LIMIT) return -PV_LIMIT;
-  if (alpha > PV_LIMIT) return PV_LIMIT;
-  if (search_stack_full(pos)) return pos->state->static_eval;
+  int early;
+  if (open_window_entry_ends(pos, alpha, beta, &early)) return early;
   if (depth <= 1)
     return in_check ? pv_qsearch_check<Us>(pos, alpha, beta, 1) : pv_qsearch<Us>(pos, alpha, beta, 1);
   if (stop_requested(pos)) return 0;

@@ -44,43 +44,15 @@ constexpr bool checks_worth_trying(int eval, int bound, int depth, int shift_bas
   return eval >= bound - (12 << (depth + shift_base)) - 100;
 }
 
-// The zero-window probe: a bound of any stored depth that decides the question ends the node.
-// The hash move is the move of the entry with the deepest lower bound (first of equals).
-bool probe_zero_window(const Position* pos, int beta, Move* hash_move, int* value) {
+// The quiescence probes: a bound of any stored depth outside the window ends the node, and
+// so does an exact score in the open window (the zero window is beta - 1, beta). The hash
+// move is the move of the entry with the deepest lower bound (first of equals).
+template <bool OpenWindow>
+bool probe_quiescence(const Position* pos, int alpha, int beta, Move* hash_move, int* value) {
   int hash_depth = 0;
   *hash_move = 0;
   for (const TransEntry* e : tt_entries_of(pos->state->key)) {
-    int lower_depth = tt_load(e->lower_depth);
-    if (lower_depth != 0) {
-      int v = tt_load(e->lower_value);
-      if (v >= beta) {
-        *value = v;
-        return true;
-      }
-    }
-    if (tt_load(e->upper_depth) != 0) {
-      int v = tt_load(e->upper_value);
-      if (v < beta) {
-        *value = v;
-        return true;
-      }
-    }
-    Move m = tt_load(e->move);
-    if (m != 0 && lower_depth > hash_depth) {
-      hash_depth = lower_depth;
-      *hash_move = m;
-    }
-  }
-  return false;
-}
-
-// The open-window probe: an exact score ends the node at any depth, and so does a bound
-// outside the window.
-bool probe_pv(const Position* pos, int alpha, int beta, Move* hash_move, int* value) {
-  int hash_depth = 0;
-  *hash_move = 0;
-  for (const TransEntry* e : tt_entries_of(pos->state->key)) {
-    if (tt_load(e->flags) & TT_EXACT) {
+    if (OpenWindow && (tt_load(e->flags) & TT_EXACT)) {
       *value = tt_load(e->lower_value);
       return true;
     }
@@ -146,6 +118,14 @@ int prepare_evasions_below(Position* pos, int bound, Move hash_move, int depth, 
   return end - list >= 2 ? depth - 1 : depth;
 }
 
+// The result of an open-window node: exact with the move that raised alpha, else an upper bound.
+inline void store_open_window_result(const Position* pos, Move best_move, int best) {
+  if (best_move != 0)
+    tt_store_exact(pos, best_move, 1, best);
+  else
+    tt_store_upper(pos->state->key, 1, best);
+}
+
 // Makes the move, evaluates, and searches the reply with the zero-window routine the check
 // state calls for (or the in-check one when `always_check`). False when the move was illegal.
 template <Color Us>
@@ -184,25 +164,18 @@ bool pv_reply(Position* pos, Move m, int alpha, int beta, int child_depth, bool 
   return true;
 }
 
-// Draw tests shared by every quiescence node: a stopped thread, the fifty-move rule and a
-// repetition all end the node with 0.
-inline bool ends_with_zero(const Position* pos) {
-  return stop_requested(pos) || pos->state->rule50 >= 100 || is_repetition(pos);
-}
-
 }  // namespace
 
 template <Color Us>
 int qsearch(Position* pos, int beta, int depth) {
   constexpr Color Them = Side<Us>::them;
-  if (beta < -ZERO_WINDOW_LIMIT) return -ZERO_WINDOW_LIMIT;
-  if (beta > ZERO_WINDOW_LIMIT) return ZERO_WINDOW_LIMIT;
-  PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
+  int early;
+  if (zero_window_entry_ends(pos, beta, &early)) return early;
   if (ends_with_zero(pos)) return 0;
+  PlyState* s = pos->state;
   Move hash_move;
   int value;
-  if (probe_zero_window(pos, beta, &hash_move, &value)) return value;
+  if (probe_quiescence<false>(pos, beta - 1, beta, &hash_move, &value)) return value;
 
   const uint64_t key = s->key;
   const int eval = s->static_eval;
@@ -268,14 +241,13 @@ int qsearch(Position* pos, int beta, int depth) {
 
 template <Color Us>
 int qsearch_check(Position* pos, int beta, int depth) {
-  if (beta < -ZERO_WINDOW_LIMIT) return -ZERO_WINDOW_LIMIT;
-  if (beta > ZERO_WINDOW_LIMIT) return ZERO_WINDOW_LIMIT;
-  PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
+  int early;
+  if (zero_window_entry_ends(pos, beta, &early)) return early;
   if (ends_with_zero(pos)) return 0;
+  PlyState* s = pos->state;
   Move hash_move;
   int value;
-  if (probe_zero_window(pos, beta, &hash_move, &value)) return value;
+  if (probe_quiescence<false>(pos, beta - 1, beta, &hash_move, &value)) return value;
 
   const uint64_t key = s->key;
   const int eval = s->static_eval;
@@ -324,13 +296,12 @@ template <Color Us>
 int pv_qsearch(Position* pos, int alpha, int beta, int depth) {
   constexpr Color Them = Side<Us>::them;
   if (ends_with_zero(pos)) return 0;
-  if (beta < -PV_LIMIT) return -PV_LIMIT;
-  if (alpha > PV_LIMIT) return PV_LIMIT;
+  int early;
+  if (open_window_entry_ends(pos, alpha, beta, &early)) return early;
   PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
   Move hash_move;
   int value;
-  if (probe_pv(pos, alpha, beta, &hash_move, &value)) return value;
+  if (probe_quiescence<true>(pos, alpha, beta, &hash_move, &value)) return value;
 
   const int eval = s->static_eval;
   const uint64_t key = s->key;
@@ -424,23 +395,19 @@ int pv_qsearch(Position* pos, int alpha, int beta, int depth) {
     }
   }
 
-  if (best_move != 0)
-    tt_store_exact(pos, best_move, 1, best);
-  else
-    tt_store_upper(key, 1, best);
+  store_open_window_result(pos, best_move, best);
   return best;
 }
 
 template <Color Us>
 int pv_qsearch_check(Position* pos, int alpha, int beta, int depth) {
   if (ends_with_zero(pos)) return 0;
-  if (beta < -PV_LIMIT) return -PV_LIMIT;
-  if (alpha > PV_LIMIT) return PV_LIMIT;
+  int early;
+  if (open_window_entry_ends(pos, alpha, beta, &early)) return early;
   PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
   Move hash_move;
   int value;
-  if (probe_pv(pos, alpha, beta, &hash_move, &value)) return value;
+  if (probe_quiescence<true>(pos, alpha, beta, &hash_move, &value)) return value;
 
   const uint64_t key = s->key;
   MoveEntry list[MOVE_LIST_SIZE];
@@ -466,10 +433,7 @@ int pv_qsearch_check(Position* pos, int alpha, int beta, int depth) {
     }
   }
 
-  if (best_move != 0)
-    tt_store_exact(pos, best_move, 1, best);
-  else
-    tt_store_upper(key, 1, best);
+  store_open_window_result(pos, best_move, best);
   return best;
 }
 

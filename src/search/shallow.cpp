@@ -73,10 +73,6 @@ bool probe_shallow(Position* pos, int beta, int depth, Move* hash_move, int* val
   return false;
 }
 
-inline bool ends_with_zero(const Position* pos) {
-  return stop_requested(pos) || pos->state->rule50 >= 100 || is_repetition(pos);
-}
-
 template <Color Us>
 bool has_pieces_besides_pawns(const Position* pos) {
   return (pieces_of<Us>(pos) & ~piece_set<Us>(pos, WHITE_PAWN) & ~piece_set<Us>(pos, WHITE_KING)) != 0;
@@ -91,10 +87,9 @@ constexpr bool is_hash_stage(int stage) {
 template <Color Us>
 int shallow_search(Position* pos, int beta, int depth) {
   constexpr Color Them = Side<Us>::them;
-  if (beta < -ZERO_WINDOW_LIMIT) return -ZERO_WINDOW_LIMIT;
-  if (beta > ZERO_WINDOW_LIMIT) return ZERO_WINDOW_LIMIT;
+  int early;
+  if (zero_window_entry_ends(pos, beta, &early)) return early;
   PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
   best_move_slot(pos) = 0;
   const int eval = s->static_eval;
   if (eval + HOPELESS_MARGIN < beta) return beta - 1;
@@ -220,11 +215,10 @@ int shallow_search(Position* pos, int beta, int depth) {
 template <Color Us>
 int shallow_search_check(Position* pos, int beta, int depth) {
   constexpr Color Them = Side<Us>::them;
-  if (beta < -ZERO_WINDOW_LIMIT) return -ZERO_WINDOW_LIMIT;
-  if (beta > ZERO_WINDOW_LIMIT) return ZERO_WINDOW_LIMIT;
-  PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
+  int early;
+  if (zero_window_entry_ends(pos, beta, &early)) return early;
   if (ends_with_zero(pos)) return 0;
+  PlyState* s = pos->state;
   Move hash_move;
   int value;
   if (probe_shallow<true>(pos, beta, depth, &hash_move, &value)) return value;
