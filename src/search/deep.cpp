@@ -316,8 +316,10 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
   using N = DeepNode<K>;
   constexpr Color Them = Side<Us>::them;
 
+  // 1. Entry: bounds, stack guard, draws.
   int early;
   if (node_prologue(pos, beta, &early)) return early;
+  // 2. Probe.
   const uint64_t key = table_key<Us, K>(pos, excluded);
   const ProbeResult probe = probe_table<Us, K, false>(pos, key, beta, depth);
   if (probe.cutoff) return probe.value;
@@ -326,7 +328,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
   PlyState* const own = pos->state;
   const int eval = own->static_eval;
 
-  // Null move: passing still reaches beta, so the node fails high. A bound from it goes to the
+  // 3. Null move: passing still reaches beta, so the node fails high. A bound from it goes to the
   // table only when the table has no move for the node; a known move is worth more.
   if (eval >= beta && (own->material_flags & own_pieces_flag<Us>)) {
     const int reduction = 8 + (std::min(eval - beta, 96) >> 5);
@@ -340,7 +342,8 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     }
   }
 
-  // Internal iterative deepening: a reduced search of the same node finds a move to try first.
+  // 4. Internal iterative deepening: a reduced search of the same node finds a move to
+  // try first.
   if constexpr (N::internal_deepening) {
     if (hash == 0 && depth >= 6) {
       const int v = depth < 12 ? shallow_search<Us>(pos, beta, depth - 4)
@@ -350,14 +353,15 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     }
   }
 
+  // 5. Singular test of the hash move.
   int singular = 0;
   if constexpr (N::singular_test) {
     singular = singular_extension<Us, false>(pos, beta, depth, hash);
     if (singular == SINGULAR_STOPPED) return 0;
   }
 
-  // Far below beta only captures and checks can help: tactical mode, which starts the move
-  // count at 1 so that running out of moves is never taken for stalemate.
+  // 6. Move picker. Far below beta only captures and checks can help: tactical mode, which
+  // starts the move count at 1 so that running out of moves is never taken for stalemate.
   int n = 0;
   int stage = STAGE_HASH;
   Bitboard targets = pieces_of<Them>(pos);
@@ -373,6 +377,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
   bool offered_split = false;
   bool hash_pending = hash != 0;  // the hash move can only be the first entry handed out
   for (;;) {
+    // 7. Split offer, once the first move has been searched.
     if constexpr (N::splits) {
       if (smp_enabled && idle_thread_count.load(std::memory_order_relaxed) > 0 &&
           depth >= N::split_depth && !offered_split && picker.stage >= STAGE_GEN_CAPTURES &&
@@ -385,6 +390,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
       }
     }
 
+    // 8. Next move, and the pruning of late quiet moves before they are made.
     const MoveEntry entry = next_move<Us>(pos, &picker);
     if (entry == 0) break;
     const Move m = entry & MOVE_MASK;
@@ -416,6 +422,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
       }
     }
 
+    // 9. Make the move; its extension.
     const bool quiet = is_quiet_move(pos, m);
     const bool hash_extended = N::hash_move_extensions && is_hash;
     const bool recapture = hash_extended && own->captured != EMPTY && to == move_to(own->move);
@@ -436,6 +443,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     if (recapture) ++pawn;
     const int ext = std::max(pawn, is_hash ? singular : 0);
 
+    // 10. Search: futility, the late-move reduction and the re-search at full depth.
     int v;
     if (move_gave_check<Us>(pos)) {
       // A check is extended by at least half a ply (an all-node's ext is at most 1, so it
@@ -461,6 +469,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     if (stop_requested(pos)) return 0;
     ++n;
 
+    // 11. Result: a fail high is stored and ends the node.
     if (v >= beta) {
       if (quiet) history_reward(pos, m, depth);
       N::store_fail_high(pos, key, m, depth, v);
@@ -469,6 +478,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     if (quiet && eval > beta - 50) history_penalty(pos, m, depth);
   }
 
+  // 12. Store: no move reached beta.
   // Up to stage 7 every move was generated: no move at all is stalemate.
   if (N::claims_stalemate && n == 0 && picker.stage <= STAGE_TACTICAL_HASH) return 0;
   N::store_fail_low(pos, key, depth, beta - 1);
