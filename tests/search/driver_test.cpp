@@ -23,6 +23,7 @@
 #include "support/child_process.h"
 #include "support/fresh_state.h"
 #include "support/search_setup.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using tarvelo::testing::ChildResult;
@@ -288,7 +289,7 @@ TEST(SearchDriver, HashMoveShortcutNeverPlaysAnIllegalMove) {
 // result with d7d5, and there is no pawn on d7: the line ends with e1e2 and the root is as
 // it was.
 TEST(SearchDriver, PrintedLineStopsAtAnImpossibleTableMove) {
-  const char* fen = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
+  const char* fen = BARE_KINGS_FEN;
   const Move king_up = make_move_code(make_square(4, 0), make_square(4, 1));
   tt_clear();
   {
@@ -313,7 +314,7 @@ TEST(SearchDriver, PrintedLineStopsAtAnImpossibleTableMove) {
 // A search stopped by its time limit somewhere in the tree takes its moves back: the next
 // search starts from the same root and answers with one of its legal moves.
 TEST(SearchDriver, InterruptedSearchLeavesTheRootIntact) {
-  const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  const std::string fen = KIWIPETE_FEN;
   ChildResult legal = run_tool({"legal", fen});
   ChildResult r = run_engine_in_steps(
       {"setoption name MultiProcessing value false\nposition fen " + fen + "\ngo movetime 300\n", "go depth 4\n"},
