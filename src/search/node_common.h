@@ -39,15 +39,16 @@ inline bool ends_with_zero(const Position* pos) {
   return stop_requested(pos) || pos->state->rule50 >= 100 || is_repetition(pos);
 }
 
-// The first steps of a zero-window node: a beta beyond the score range returns the limit, and
-// a full stack the static evaluation. True with `*result` set when the node ends here.
-inline bool zero_window_entry_ends(const Position* pos, int beta, int* result) {
-  if (beta < -ZERO_WINDOW_LIMIT) {
-    *result = -ZERO_WINDOW_LIMIT;
+// The first steps of a node searched with the window (alpha, beta): a window wholly beyond
+// [-limit, limit] returns the limit, and a full stack the static evaluation. True with
+// `*result` set when the node ends here.
+inline bool window_entry_ends(const Position* pos, int alpha, int beta, int limit, int* result) {
+  if (beta < -limit) {
+    *result = -limit;
     return true;
   }
-  if (beta > ZERO_WINDOW_LIMIT) {
-    *result = ZERO_WINDOW_LIMIT;
+  if (alpha > limit) {
+    *result = limit;
     return true;
   }
   if (search_stack_full(pos)) {
@@ -56,22 +57,11 @@ inline bool zero_window_entry_ends(const Position* pos, int beta, int* result) {
   }
   return false;
 }
-
-// The same for an open-window node: a window wholly beyond the score range returns the limit.
+inline bool zero_window_entry_ends(const Position* pos, int beta, int* result) {
+  return window_entry_ends(pos, beta, beta, ZERO_WINDOW_LIMIT, result);
+}
 inline bool open_window_entry_ends(const Position* pos, int alpha, int beta, int* result) {
-  if (beta < -PV_LIMIT) {
-    *result = -PV_LIMIT;
-    return true;
-  }
-  if (alpha > PV_LIMIT) {
-    *result = PV_LIMIT;
-    return true;
-  }
-  if (search_stack_full(pos)) {
-    *result = pos->state->static_eval;
-    return true;
-  }
-  return false;
+  return window_entry_ends(pos, alpha, beta, PV_LIMIT, result);
 }
 
 // After Us has made a move and the new position was evaluated: did Us leave its own king
