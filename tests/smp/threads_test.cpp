@@ -142,7 +142,8 @@ int last_usable_processor() {
   return last;
 }
 
-// Milliseconds for a run of short fixed-depth searches.
+// Milliseconds for a run of very short fixed-depth searches (a few milliseconds each), in
+// which the threads' start and end weigh most.
 int64_t short_searches_ms(EngineSession* engine) {
   const char* positions[] = {
       "position startpos moves e2e4 e7e5 g1f3 b8c6",
@@ -150,11 +151,11 @@ int64_t short_searches_ms(EngineSession* engine) {
       "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
   };
   const auto start = std::chrono::steady_clock::now();
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 20; ++round) {
     for (const char* position : positions) {
       engine->send("ucinewgame");
       engine->send(position);
-      search(engine, "go depth 9");
+      search(engine, "go depth 5");
     }
   }
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -162,11 +163,12 @@ int64_t short_searches_ms(EngineSession* engine) {
 
 // With more threads than processors a thread that waits for a lock or for work must hand its
 // processor over, or the thread it waits for cannot run until the scheduler takes the
-// processor away: the engine then crawls. Pinned to one processor, eight threads must do
-// the same short searches in a small multiple of one thread's time. The test times itself,
-// so it runs on its own (CMakeLists.txt keeps it out of the parallel test jobs). Each thread count gets
-// three tries, alternated, and the fastest counts, so that a busy moment of the machine
-// does not decide.
+// processor away: the engine then crawls. Pinned to one processor, eight threads must do the
+// same very short searches in less than three times one thread's time (about the same time
+// as one thread when every wait yields, four to seven times with a spin lock or a wait that
+// never yields). The test times itself, so it runs on its own (CMakeLists.txt keeps it out of
+// the parallel test jobs). Each thread count gets three tries, alternated, and the fastest
+// counts, so that a busy moment of the machine does not decide.
 TEST(PinnedEngineOnItsOwn, EightThreadsOnOneProcessorDoNotCrawl) {
   EngineSession engine(last_usable_processor());
   engine.send("uci");
@@ -182,7 +184,7 @@ TEST(PinnedEngineOnItsOwn, EightThreadsOnOneProcessorDoNotCrawl) {
   const std::string times = "1 thread " + std::to_string(best[0]) + " ms, " + std::to_string(MAX_THREADS) +
                             " threads " + std::to_string(best[1]) + " ms";
   std::printf("%s\n", times.c_str());
-  EXPECT_LT(best[1], 4 * best[0] + 100) << times;
+  EXPECT_LT(best[1], 3 * best[0] + 50) << times;
   EXPECT_EQ(engine.quit(), 0);
   EXPECT_EQ(engine.errors, "");
 }
