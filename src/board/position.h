@@ -12,6 +12,11 @@ namespace tarvelo {
 
 constexpr int STATE_STACK_SIZE = 1024;  // PlyState records per Position
 constexpr int KEY_HISTORY_SIZE = 1024;  // keys per Position
+// PlyState records a fresh set-up and the start of a search clear: more than a line of the
+// search can reach (its height stays below 200), so that no killer of an old line survives.
+constexpr int CLEARED_PLY_STATES = 256;
+// Search threads at the most, the main thread included; per-thread tables have this many rows.
+constexpr int MAX_THREADS = 8;
 
 // Material word: bits 0-7 phase, bits 8-26 material-table index, bit 31 "counts may not fit".
 constexpr uint32_t MATERIAL_UNUSUAL = 0x80000000u;
@@ -94,7 +99,7 @@ struct Position {
   Lock position_lock;
   int helper_count;
   Position* parent;
-  Position* helpers[8];
+  Position* helpers[MAX_THREADS];
   SplitPoint* split_point;
 };
 

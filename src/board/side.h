@@ -59,6 +59,10 @@ inline Bitboard bishops_of(const Position* pos) {
   return piece_set<C>(pos, WHITE_LIGHT_BISHOP) | piece_set<C>(pos, WHITE_DARK_BISHOP);
 }
 template <Color C>
+inline Bitboard minor_pieces(const Position* pos) {
+  return piece_set<C>(pos, WHITE_KNIGHT) | bishops_of<C>(pos);
+}
+template <Color C>
 inline int king_square_of(const Position* pos) {
   return C == WHITE ? pos->white_king_square : pos->black_king_square;
 }

@@ -19,7 +19,7 @@ namespace tarvelo {
 
 // Each slot is one aligned word, read and written whole by every thread without a lock: a
 // slot either verifies against the key or is ignored.
-alignas(64) uint64_t eval_caches[8][EVAL_CACHE_SIZE];
+alignas(64) uint64_t eval_caches[MAX_THREADS][EVAL_CACHE_SIZE];
 uint64_t (&eval_cache)[EVAL_CACHE_SIZE] = eval_caches[0];
 
 namespace {

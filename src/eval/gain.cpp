@@ -4,7 +4,7 @@
 
 namespace tarvelo {
 
-int16_t gain_table[8][16][4096];
+int16_t gain_table[MAX_THREADS][16][4096];
 
 void gain_table_clear() { std::memset(gain_table, 0, sizeof gain_table); }
 

@@ -8,7 +8,7 @@
 
 namespace tarvelo {
 
-extern int16_t gain_table[8][16][4096];
+extern int16_t gain_table[MAX_THREADS][16][4096];
 void gain_table_clear();
 
 // Learns from the move that led to the current position (Us is the side to move now, so the

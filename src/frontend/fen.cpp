@@ -18,7 +18,6 @@ namespace tarvelo {
 namespace {
 
 // Records of the PlyState stack that a fresh set-up clears.
-constexpr int CLEARED_STATES = 256;
 
 // One blank-delimited word of a command line. Longer words are cut to fit; `length` is the
 // length of the whole word, so the caller can advance over it and tell that it was cut.
@@ -137,7 +136,7 @@ const char* setup_from_fen(Position* pos, const char* text) {
   read_field(&p, &word);
   parse_fen_board(pos, word.text);
 
-  std::memset(pos->state_stack, 0, CLEARED_STATES * sizeof(PlyState));
+  std::memset(pos->state_stack, 0, CLEARED_PLY_STATES * sizeof(PlyState));
   pos->state = pos->state_stack;
   pos->key_count = 0;
   PlyState* s = pos->state;

@@ -11,7 +11,6 @@ namespace tarvelo {
 constexpr int PONDERHIT_NEVER = 1;
 constexpr int PONDERHIT_SOMETIMES = 2;
 constexpr int PONDERHIT_ALWAYS = 3;
-constexpr int MAX_THREADS = 8;
 
 extern bool ponder_enabled;
 extern int ponderhit_mode;

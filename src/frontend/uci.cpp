@@ -201,7 +201,7 @@ void send_uci_identification() {
 
 void new_game(Position* pos) {
   std::memset(pos->board, 0, sizeof pos->board);
-  std::memset(static_cast<void*>(pos->state_stack), 0, 256 * sizeof(PlyState));
+  std::memset(static_cast<void*>(pos->state_stack), 0, CLEARED_PLY_STATES * sizeof(PlyState));
   pos->side_to_move = WHITE;
   pos->state = pos->state_stack;
   pos->height = 0;

@@ -10,6 +10,10 @@ namespace tarvelo {
 
 constexpr int MOVE_LIST_SIZE = 256;
 
+// The entry bits of en passant, the promotions and the generator mark: 0 for an ordinary move
+// or a castling that the generator did not mark.
+constexpr uint32_t SPECIAL_MOVE_BITS = 0xE000;
+
 // Capture keys by [attacker][victim]: (key byte << 24) | flag, the flag comparing value
 // classes; the EMPTY column keys non-capturing evasions.
 constexpr uint32_t CAPTURE_GAIN = 0x200000;

@@ -25,6 +25,7 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/picker.h"
+#include "search/score.h"
 #include "search/tt.h"
 #include "smp/split.h"
 
@@ -209,9 +210,6 @@ inline int check_child_search(Position* pos, int beta, int d) {
 // depth range (a developer's tool) well defined; it changes nothing from depth 6 on.
 constexpr int depth_margin(int factor, int depth) { return factor << std::max(depth - 6, 0); }
 
-template <Color Us>
-constexpr uint8_t null_move_permission = Us == WHITE ? WHITE_HAS_PIECES : BLACK_HAS_PIECES;
-
 // The exclusion search keeps its results apart from those of the position itself: the king
 // keys of the excluded move's squares are mixed into the position key.
 template <Color Us, NodeKind K>
@@ -229,7 +227,7 @@ struct ProbeResult {
   Move hash_move;
 };
 
-// Walks the four entries of the bucket. The deepest lower bound with a move gives the hash
+// Walks the entries of the key. The deepest lower bound with a move gives the hash
 // move, which is also left in the best-move slot (internal iterative deepening one level up
 // reads it there). A bound deep enough and on the right side of beta ends the node, unless it
 // carries a mark the node kind refuses; out of check a lower bound without a move is trusted
@@ -238,13 +236,9 @@ template <Color Us, NodeKind K, bool InCheck>
 ProbeResult probe_table(Position* pos, uint64_t key, int beta, int depth) {
   using N = DeepNode<K>;
   ProbeResult r{false, 0, 0};
-  TransEntry* bucket = tt_bucket(key);
-  const uint32_t lock = tt_lock_of(key);
-  const bool may_pass = (pos->state->material_flags & null_move_permission<Us>) != 0;
+  const bool may_pass = (pos->state->material_flags & own_pieces_flag<Us>) != 0;
   int hash_depth = -1;  // any entry with a move qualifies
-  for (int i = 0; i < 4; ++i) {
-    TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  for (TransEntry* e : tt_entries_of(key)) {
     const Move move = tt_load(e->move);
     const int lower_depth = tt_load(e->lower_depth);
     const uint8_t flags = tt_load(e->flags);
@@ -278,20 +272,9 @@ ProbeResult probe_table(Position* pos, uint64_t key, int beta, int depth) {
 // Entry steps shared by every form: bound clamps, stack guard, best-move slot, stop byte,
 // fifty-move rule and repetition. Returns true with `*result` set when the node ends here.
 inline bool node_prologue(Position* pos, int beta, int* result) {
-  if (beta < -29999) {
-    *result = -29999;
-    return true;
-  }
-  if (beta > 29999) {
-    *result = 29999;
-    return true;
-  }
-  if (search_stack_full(pos)) {
-    *result = pos->state->static_eval;
-    return true;
-  }
+  if (zero_window_entry_ends(pos, beta, result)) return true;
   best_move_slot(pos) = 0;
-  if (stop_requested(pos) || pos->state->rule50 >= 100 || is_repetition(pos)) {
+  if (ends_with_zero(pos)) {
     *result = 0;
     return true;
   }
@@ -333,8 +316,10 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
   using N = DeepNode<K>;
   constexpr Color Them = Side<Us>::them;
 
+  // 1. Entry: bounds, stack guard, draws.
   int early;
   if (node_prologue(pos, beta, &early)) return early;
+  // 2. Probe.
   const uint64_t key = table_key<Us, K>(pos, excluded);
   const ProbeResult probe = probe_table<Us, K, false>(pos, key, beta, depth);
   if (probe.cutoff) return probe.value;
@@ -343,9 +328,9 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
   PlyState* const own = pos->state;
   const int eval = own->static_eval;
 
-  // Null move: passing still reaches beta, so the node fails high. A bound from it goes to the
+  // 3. Null move: passing still reaches beta, so the node fails high. A bound from it goes to the
   // table only when the table has no move for the node; a known move is worth more.
-  if (eval >= beta && (own->material_flags & null_move_permission<Us>)) {
+  if (eval >= beta && (own->material_flags & own_pieces_flag<Us>)) {
     const int reduction = 8 + (std::min(eval - beta, 96) >> 5);
     make_null_move(pos);
     const int v = -child_search<Them, N::child>(pos, 1 - beta, depth - reduction);
@@ -357,7 +342,8 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     }
   }
 
-  // Internal iterative deepening: a reduced search of the same node finds a move to try first.
+  // 4. Internal iterative deepening: a reduced search of the same node finds a move to
+  // try first.
   if constexpr (N::internal_deepening) {
     if (hash == 0 && depth >= 6) {
       const int v = depth < 12 ? shallow_search<Us>(pos, beta, depth - 4)
@@ -367,14 +353,15 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     }
   }
 
+  // 5. Singular test of the hash move.
   int singular = 0;
   if constexpr (N::singular_test) {
     singular = singular_extension<Us, false>(pos, beta, depth, hash);
     if (singular == SINGULAR_STOPPED) return 0;
   }
 
-  // Far below beta only captures and checks can help: tactical mode, which starts the move
-  // count at 1 so that running out of moves is never taken for stalemate.
+  // 6. Move picker. Far below beta only captures and checks can help: tactical mode, which
+  // starts the move count at 1 so that running out of moves is never taken for stalemate.
   int n = 0;
   int stage = STAGE_HASH;
   Bitboard targets = pieces_of<Them>(pos);
@@ -390,6 +377,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
   bool offered_split = false;
   bool hash_pending = hash != 0;  // the hash move can only be the first entry handed out
   for (;;) {
+    // 7. Split offer, once the first move has been searched.
     if constexpr (N::splits) {
       if (smp_enabled && idle_thread_count.load(std::memory_order_relaxed) > 0 &&
           depth >= N::split_depth && !offered_split && picker.stage >= STAGE_GEN_CAPTURES &&
@@ -402,6 +390,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
       }
     }
 
+    // 8. Next move, and the pruning of late quiet moves before they are made.
     const MoveEntry entry = next_move<Us>(pos, &picker);
     if (entry == 0) break;
     const Move m = entry & MOVE_MASK;
@@ -419,7 +408,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     const bool may_discover = (xray_blockers_of<Us>(own) & bit(from)) != 0;
     const bool late_quiet = picker.stage == STAGE_QUIETS;
     const int threshold = beta + N::threshold_base + 2 * n;
-    if (n > 5 && late_quiet && (entry & 0xE000) == 0 && !may_discover && depth < 20 &&
+    if (n > 5 && late_quiet && (entry & SPECIAL_MOVE_BITS) == 0 && !may_discover && depth < 20 &&
         eval + move_gain(pos, m) + depth_margin(N::quiet_margin_factor, depth) < threshold) {
       ++n;
       continue;
@@ -433,6 +422,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
       }
     }
 
+    // 9. Make the move; its extension.
     const bool quiet = is_quiet_move(pos, m);
     const bool hash_extended = N::hash_move_extensions && is_hash;
     const bool recapture = hash_extended && own->captured != EMPTY && to == move_to(own->move);
@@ -453,6 +443,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     if (recapture) ++pawn;
     const int ext = std::max(pawn, is_hash ? singular : 0);
 
+    // 10. Search: futility, the late-move reduction and the re-search at full depth.
     int v;
     if (move_gave_check<Us>(pos)) {
       // A check is extended by at least half a ply (an all-node's ext is at most 1, so it
@@ -478,6 +469,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     if (stop_requested(pos)) return 0;
     ++n;
 
+    // 11. Result: a fail high is stored and ends the node.
     if (v >= beta) {
       if (quiet) history_reward(pos, m, depth);
       N::store_fail_high(pos, key, m, depth, v);
@@ -486,6 +478,7 @@ int deep_search(Position* pos, int beta, int depth, Move excluded) {
     if (quiet && eval > beta - 50) history_penalty(pos, m, depth);
   }
 
+  // 12. Store: no move reached beta.
   // Up to stage 7 every move was generated: no move at all is stalemate.
   if (N::claims_stalemate && n == 0 && picker.stage <= STAGE_TACTICAL_HASH) return 0;
   N::store_fail_low(pos, key, depth, beta - 1);

@@ -17,6 +17,7 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/root.h"
+#include "search/score.h"
 #include "search/tt.h"
 #include "smp/threads.h"
 
@@ -26,7 +27,7 @@ Move root_best_move = 0;
 int root_score = 0;
 int root_depth = 0;
 Move ponder_move = 0;
-int prev_iteration_score = -30000;
+int prev_iteration_score = -ROOT_LIMIT;
 int prev_search_depth = 1000;
 bool hash_shortcut_allowed = false;
 bool analysis_mode = false;
@@ -40,8 +41,6 @@ void (*answer_hold)(Position* pos) = nullptr;
 namespace {
 
 constexpr int MAX_SEARCH_DEPTH = 250;  // half-plies: 125 iterations
-constexpr int ROOT_LIMIT = 30000;
-constexpr int MATE_REGION = 25000;
 constexpr int ASPIRATION_MIN_DEPTH = 14;
 constexpr int ASPIRATION_DELTA = 8;
 constexpr uint32_t EASY_MOVE_LEAD = 0xC80000;  // a lead of 200 in the score half of the keys
@@ -75,7 +74,7 @@ void prepare_root(Position* pos) {
   }
   // The root moves to entry 1 with an empty record below it; the search's killers start at 0.
   PlyState root = *pos->state;
-  std::memset(static_cast<void*>(stack), 0, 256 * sizeof(PlyState));
+  std::memset(static_cast<void*>(stack), 0, CLEARED_PLY_STATES * sizeof(PlyState));
   stack[1] = root;
   pos->state = stack + 1;
   pos->height = 0;
@@ -147,15 +146,11 @@ void search_side_to_move(Position* pos) {
 // legal, not only possible: a colliding or torn entry may hold any move.
 template <Color Us>
 bool try_hash_shortcut(Position* pos, bool in_check, Move* deepest_move) {
-  const uint64_t key = pos->state->key;
-  const TransEntry* bucket = tt_bucket(key);
-  const uint32_t lock = tt_lock_of(key);
   Move exact_move = 0;
   int exact_score = 0, exact_depth = 0, deepest = -1;
   bool have_exact = false;
-  for (int i = 0; i < 4; ++i) {
-    const TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  // The last exact entry of the key counts, and the move of its deepest lower bound.
+  for (const TransEntry* e : tt_entries_of(pos->state->key)) {
     if (tt_load(e->flags) & TT_EXACT) {
       have_exact = true;
       exact_move = tt_load(e->move);
@@ -244,13 +239,9 @@ void extract_pv(Position* pos, char* line) {
     if (pv != nullptr && tt_load(pv->move) != 0) {
       next = tt_load(pv->move);
     } else {
-      const TransEntry* bucket = tt_bucket(key);
-      const uint32_t lock = tt_lock_of(key);
-      for (int i = 0; i < 4; ++i) {
-        if (tt_load(bucket[i].lock) == lock) {
-          next = tt_load(bucket[i].move);
-          break;
-        }
+      for (const TransEntry* e : tt_entries_of(key)) {  // the key's first entry
+        next = tt_load(e->move);
+        break;
       }
     }
     if (next == 0 || moves_in_line >= MAX_PV_MOVES) break;
@@ -352,7 +343,7 @@ void run_search(Position* pos) {
   search_running = false;
   prev_search_depth = root_depth;
   if (search_pos == pos) take_back_moves(pos);
-  report_pv(pos, now_us() - search_start_time, -32767, root_score, 32767);
+  report_pv(pos, now_us() - search_start_time, -REPORT_WINDOW, root_score, REPORT_WINDOW);
   if (search_pos != pos) smp_end_search();
   report_bestmove(pos);
 }
@@ -380,9 +371,9 @@ char* format_score(int alpha, int score, int beta, char* out) {
   // An exact score has no bound word: the line goes on with "pv".
   const char* bound = score <= alpha ? " upperbound" : score >= beta ? " lowerbound" : "";
   if (score > MATE_SHOWN)
-    std::snprintf(out, 32, "mate %d%s", (30001 - score) / 2, bound);
+    std::snprintf(out, 32, "mate %d%s", (MATE + 1 - score) / 2, bound);
   else if (score < -MATE_SHOWN)
-    std::snprintf(out, 32, "mate %d%s", (-30000 - score) / 2, bound);
+    std::snprintf(out, 32, "mate %d%s", (-MATE - score) / 2, bound);
   else
     std::snprintf(out, 32, "cp %d%s", score, bound);
   return out;

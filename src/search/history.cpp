@@ -2,7 +2,7 @@
 
 namespace tarvelo {
 
-uint16_t history_table[8][16][64];
+uint16_t history_table[MAX_THREADS][16][64];
 
 void history_reset() {
   for (auto& thread : history_table)

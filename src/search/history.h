@@ -12,7 +12,7 @@ constexpr uint16_t HISTORY_INITIAL = 2048;
 constexpr int HISTORY_MAX = 0xFF00;
 
 // [thread][piece code of the mover][to square]
-extern uint16_t history_table[8][16][64];
+extern uint16_t history_table[MAX_THREADS][16][64];
 void history_reset();
 
 inline uint16_t& history_entry(const Position* pos, Move m) {

@@ -7,6 +7,8 @@
 #include "board/side.h"
 #include "board/types.h"
 #include "eval/gain.h"
+#include "eval/material.h"
+#include "search/score.h"
 
 namespace tarvelo {
 
@@ -32,6 +34,36 @@ inline bool is_repetition(const Position* pos) {
   return false;
 }
 
+// A stopped thread, the fifty-move rule and a repetition end a node with 0.
+inline bool ends_with_zero(const Position* pos) {
+  return stop_requested(pos) || pos->state->rule50 >= 100 || is_repetition(pos);
+}
+
+// The first steps of a node searched with the window (alpha, beta): a window wholly beyond
+// [-limit, limit] returns the limit, and a full stack the static evaluation. True with
+// `*result` set when the node ends here.
+inline bool window_entry_ends(const Position* pos, int alpha, int beta, int limit, int* result) {
+  if (beta < -limit) {
+    *result = -limit;
+    return true;
+  }
+  if (alpha > limit) {
+    *result = limit;
+    return true;
+  }
+  if (search_stack_full(pos)) {
+    *result = pos->state->static_eval;
+    return true;
+  }
+  return false;
+}
+inline bool zero_window_entry_ends(const Position* pos, int beta, int* result) {
+  return window_entry_ends(pos, beta, beta, ZERO_WINDOW_LIMIT, result);
+}
+inline bool open_window_entry_ends(const Position* pos, int alpha, int beta, int* result) {
+  return window_entry_ends(pos, alpha, beta, PV_LIMIT, result);
+}
+
 // After Us has made a move and the new position was evaluated: did Us leave its own king
 // attacked, and does the move give check?
 template <Color Us>
@@ -47,6 +79,11 @@ template <Color Us>
 inline bool in_check(const Position* pos) {
   return king_checkers_of<Us>(pos->state) != 0;
 }
+
+// The material flag of Us having pieces besides pawns: Us may pass (the null move), and a
+// quiet evasion or a lower bound without a move may be pruned or trusted.
+template <Color Us>
+constexpr uint8_t own_pieces_flag = Us == WHITE ? WHITE_HAS_PIECES : BLACK_HAS_PIECES;
 
 // Quiet for history and killers: nothing on the destination, not en passant or a promotion.
 // Read before the move is made.

@@ -14,15 +14,13 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/picker.h"
+#include "search/score.h"
 #include "search/tt.h"
 #include "smp/split.h"
 
 namespace tarvelo {
 
 namespace {
-
-constexpr int PV_LIMIT = 30000;
-constexpr int NO_SCORE = -32750;  // best score before any move was searched
 
 constexpr int IID_MIN_DEPTH = 6;
 constexpr int IID_TWO_STEP_DEPTH = 10;  // from here IID searches at depth - 8 first
@@ -45,13 +43,8 @@ struct ProbeResult {
 // show its own line). Every matching entry contributes to the hash move and the table depth.
 ProbeResult probe(Position* pos, int depth) {
   ProbeResult r;
-  uint64_t key = pos->state->key;
-  TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
   int hash_depth = -1;
-  for (int i = 0; i < 4; ++i) {
-    TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  for (TransEntry* e : tt_entries_of(pos->state->key)) {
     int lower_depth = tt_load(e->lower_depth);
     int upper_depth = tt_load(e->upper_depth);
     Move m = tt_load(e->move);
@@ -109,21 +102,23 @@ int zero_window_child(Position* pos, int bound, int depth, bool gives_check) {
 template <Color Us>
 int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
   constexpr Color Them = Side<Us>::them;
-  if (beta < -PV_LIMIT) return -PV_LIMIT;
-  if (alpha > PV_LIMIT) return PV_LIMIT;
-  if (search_stack_full(pos)) return pos->state->static_eval;
+  // 1. Entry: bounds, stack guard, the quiescence horizon, draws.
+  int early;
+  if (open_window_entry_ends(pos, alpha, beta, &early)) return early;
   if (depth <= 1)
     return in_check ? pv_qsearch_check<Us>(pos, alpha, beta, 1) : pv_qsearch<Us>(pos, alpha, beta, 1);
   if (stop_requested(pos)) return 0;
   PlyState* const s = pos->state;
   if (s->rule50 >= 100 || is_repetition(pos)) return 0;
 
+  // 2. Probe.
   best_move_slot(pos) = 0;
   ProbeResult table = probe(pos, depth);
   if (table.cut) return table.value;
   Move hash_move = table.hash_move;
 
-  // Internal iterative deepening, also when the table's move comes from a much shallower
+  // 3. No null move at a PV node.
+  // 4. Internal iterative deepening, also when the table's move comes from a much shallower
   // search. The window is widened so that a move close to alpha still counts as found.
   if ((hash_move == 0 && depth >= IID_MIN_DEPTH) ||
       (hash_move != 0 && depth >= IID_TWO_STEP_DEPTH && depth > table.table_depth + IID_STALE_DEPTH)) {
@@ -142,6 +137,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
     }
   }
 
+  // 5. Move picker; in check the evasions, whose count gives the hash move's extension.
   MovePicker picker;
   init_picker(&picker, STAGE_HASH, hash_move, pieces_of<Them>(pos));
   // The node's own extension, for the hash move only: a forced or nearly forced evasion, or a
@@ -154,6 +150,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
     x = evasions <= 1 ? 2 : evasions == 2 ? 1 : 0;
   }
 
+  // 6. Singular test of the hash move.
   if (depth >= SINGULAR_MIN_DEPTH && hash_move != 0 && x < 2 && move_is_pseudo_legal<Us>(pos, hash_move)) {
     make_move<Us>(pos, hash_move);
     tt_prefetch(pos->state->key);
@@ -180,6 +177,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
   Move best_move = 0;
   bool offered_split = false;
   for (;;) {
+    // 7. Split offer, once the first move has been searched.
     if (smp_enabled && idle_thread_count.load(std::memory_order_relaxed) > 0 && !in_check &&
         depth >= SPLIT_MIN_DEPTH && !offered_split && best != NO_SCORE) {
       offered_split = true;
@@ -195,6 +193,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
       }
     }
 
+    // 8. Next move (a PV node prunes none).
     MoveEntry entry = next_move<Us>(pos, &picker);
     if (entry == 0) break;
     const Move m = entry & MOVE_MASK;
@@ -202,6 +201,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
       best = std::max(best, 0);
       continue;
     }
+    // 9. Make the move; its extension.
     const bool quiet = is_quiet_move(pos, m);
     make_move<Us>(pos, m);
     tt_prefetch(pos->state->key);
@@ -215,6 +215,8 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
     if (m != hash_move) x = 0;
     const int d = depth - 2 + std::max(e, x);
 
+    // 10. Search: the hash move with the open window, the others first with a zero window
+    // and again with the open one when they beat alpha (no reductions).
     int v;
     if (m == hash_move || d <= 1) {
       v = -pv_search<Them>(pos, -beta, -alpha, d, gives_check);
@@ -225,6 +227,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
     unmake_move<Us>(pos, m);
     if (stop_requested(pos)) return 0;
 
+    // 11. Result: a move beating alpha is stored as a lower bound, one reaching beta ends the node.
     if (v <= alpha && quiet && s->static_eval > alpha - HISTORY_PENALTY_MARGIN)
       history_penalty(pos, m, depth);
     if (v > best) {
@@ -241,6 +244,7 @@ int pv_search(Position* pos, int alpha, int beta, int depth, bool in_check) {
     }
   }
 
+  // 12. Store: exact with the best move, else an upper bound.
   best_move_slot(pos) = best_move;
   if (best == NO_SCORE) return in_check ? pos->height - MATE : 0;
   if (best_move != 0) {

@@ -12,15 +12,13 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/picker.h"
+#include "search/score.h"
 #include "search/tt.h"
 
 namespace tarvelo {
 
 namespace {
 
-constexpr int ZERO_WINDOW_LIMIT = 29999;  // beta outside this returns the limit
-constexpr int PV_LIMIT = 30000;
-constexpr int MATE_REGION = 25000;
 constexpr int LAZY_MARGIN = 150;
 
 constexpr int STAND_PAT_BONUS = 5;
@@ -46,64 +44,15 @@ constexpr bool checks_worth_trying(int eval, int bound, int depth, int shift_bas
   return eval >= bound - (12 << (depth + shift_base)) - 100;
 }
 
-template <Color Us>
-constexpr uint8_t own_pieces_flag() {
-  return Us == WHITE ? WHITE_HAS_PIECES : BLACK_HAS_PIECES;
-}
-
-template <Color Us>
-Bitboard minor_pieces(const Position* pos) {
-  return piece_set<Us>(pos, WHITE_KNIGHT) | piece_set<Us>(pos, WHITE_LIGHT_BISHOP) |
-         piece_set<Us>(pos, WHITE_DARK_BISHOP);
-}
-
-// The zero-window probe: a bound of any stored depth that decides the question ends the node.
-// The hash move is the move of the entry with the deepest lower bound (first of equals).
-bool probe_zero_window(const Position* pos, int beta, Move* hash_move, int* value) {
-  uint64_t key = pos->state->key;
-  const TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
+// The quiescence probes: a bound of any stored depth outside the window ends the node, and
+// so does an exact score in the open window (the zero window is beta - 1, beta). The hash
+// move is the move of the entry with the deepest lower bound (first of equals).
+template <bool OpenWindow>
+bool probe_quiescence(const Position* pos, int alpha, int beta, Move* hash_move, int* value) {
   int hash_depth = 0;
   *hash_move = 0;
-  for (int i = 0; i < 4; ++i) {
-    const TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
-    int lower_depth = tt_load(e->lower_depth);
-    if (lower_depth != 0) {
-      int v = tt_load(e->lower_value);
-      if (v >= beta) {
-        *value = v;
-        return true;
-      }
-    }
-    if (tt_load(e->upper_depth) != 0) {
-      int v = tt_load(e->upper_value);
-      if (v < beta) {
-        *value = v;
-        return true;
-      }
-    }
-    Move m = tt_load(e->move);
-    if (m != 0 && lower_depth > hash_depth) {
-      hash_depth = lower_depth;
-      *hash_move = m;
-    }
-  }
-  return false;
-}
-
-// The open-window probe: an exact score ends the node at any depth, and so does a bound
-// outside the window.
-bool probe_pv(const Position* pos, int alpha, int beta, Move* hash_move, int* value) {
-  uint64_t key = pos->state->key;
-  const TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
-  int hash_depth = 0;
-  *hash_move = 0;
-  for (int i = 0; i < 4; ++i) {
-    const TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
-    if (tt_load(e->flags) & TT_EXACT) {
+  for (const TransEntry* e : tt_entries_of(pos->state->key)) {
+    if (OpenWindow && (tt_load(e->flags) & TT_EXACT)) {
       *value = tt_load(e->lower_value);
       return true;
     }
@@ -140,6 +89,41 @@ void promote_hash_entry(MoveEntry* list, Move hash_move, uint32_t key_bits, bool
       return;
     }
   }
+}
+
+// The start of both in-check nodes, below the bound (beta of the zero window, alpha of the
+// open one): the evasions worth searching, sorted keys set and the hash move's raised, and the
+// score to start from. Near the bound every evasion counts and having none is mate. Far below
+// it only capturing evasions can help, and not even the capture of a pawn, then of a minor
+// piece, when it cannot close the gap; the score starts at what is assumed to be won back.
+// More than one evasion costs the children a ply. Returns the children's depth.
+template <Color Us>
+int prepare_evasions_below(Position* pos, int bound, Move hash_move, int depth, MoveEntry* list, int* best) {
+  constexpr Color Them = Side<Us>::them;
+  const int eval = pos->state->static_eval;
+  Bitboard targets = ~Bitboard{0};
+  *best = pos->height - MATE;
+  if (eval + IN_CHECK_BONUS < bound) {
+    targets = pieces_of<Them>(pos);
+    *best = eval + IN_CHECK_BONUS;
+    if (eval + IN_CHECK_BONUS < bound - IN_CHECK_DROP_PAWNS_MARGIN) {
+      targets &= ~piece_set<Them>(pos, WHITE_PAWN);
+      *best = eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE;
+      if (eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE < bound - IN_CHECK_DROP_MINORS_MARGIN)
+        targets &= ~minor_pieces<Them>(pos);
+    }
+  }
+  const MoveEntry* end = generate_evasions<Us>(pos, list, targets);
+  promote_hash_entry(list, hash_move, HASH_EVASION_KEY, false);
+  return end - list >= 2 ? depth - 1 : depth;
+}
+
+// The result of an open-window node: exact with the move that raised alpha, else an upper bound.
+inline void store_open_window_result(const Position* pos, Move best_move, int best) {
+  if (best_move != 0)
+    tt_store_exact(pos, best_move, 1, best);
+  else
+    tt_store_upper(pos->state->key, 1, best);
 }
 
 // Makes the move, evaluates, and searches the reply with the zero-window routine the check
@@ -180,25 +164,18 @@ bool pv_reply(Position* pos, Move m, int alpha, int beta, int child_depth, bool 
   return true;
 }
 
-// Draw tests shared by every quiescence node: a stopped thread, the fifty-move rule and a
-// repetition all end the node with 0.
-inline bool ends_with_zero(const Position* pos) {
-  return stop_requested(pos) || pos->state->rule50 >= 100 || is_repetition(pos);
-}
-
 }  // namespace
 
 template <Color Us>
 int qsearch(Position* pos, int beta, int depth) {
   constexpr Color Them = Side<Us>::them;
-  if (beta < -ZERO_WINDOW_LIMIT) return -ZERO_WINDOW_LIMIT;
-  if (beta > ZERO_WINDOW_LIMIT) return ZERO_WINDOW_LIMIT;
-  PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
+  int early;
+  if (zero_window_entry_ends(pos, beta, &early)) return early;
   if (ends_with_zero(pos)) return 0;
+  PlyState* s = pos->state;
   Move hash_move;
   int value;
-  if (probe_zero_window(pos, beta, &hash_move, &value)) return value;
+  if (probe_quiescence<false>(pos, beta - 1, beta, &hash_move, &value)) return value;
 
   const uint64_t key = s->key;
   const int eval = s->static_eval;
@@ -264,42 +241,22 @@ int qsearch(Position* pos, int beta, int depth) {
 
 template <Color Us>
 int qsearch_check(Position* pos, int beta, int depth) {
-  constexpr Color Them = Side<Us>::them;
-  if (beta < -ZERO_WINDOW_LIMIT) return -ZERO_WINDOW_LIMIT;
-  if (beta > ZERO_WINDOW_LIMIT) return ZERO_WINDOW_LIMIT;
-  PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
+  int early;
+  if (zero_window_entry_ends(pos, beta, &early)) return early;
   if (ends_with_zero(pos)) return 0;
+  PlyState* s = pos->state;
   Move hash_move;
   int value;
-  if (probe_zero_window(pos, beta, &hash_move, &value)) return value;
+  if (probe_quiescence<false>(pos, beta - 1, beta, &hash_move, &value)) return value;
 
   const uint64_t key = s->key;
   const int eval = s->static_eval;
-  int best;
-  Bitboard targets;
-  if (eval + IN_CHECK_BONUS >= beta) {
-    targets = ~Bitboard{0};
-    best = pos->height - MATE;
-  } else {
-    // Far below the bound only capturing evasions can help.
-    targets = pieces_of<Them>(pos);
-    best = eval + IN_CHECK_BONUS;
-    if (eval + IN_CHECK_BONUS < beta - IN_CHECK_DROP_PAWNS_MARGIN) {
-      targets &= ~piece_set<Them>(pos, WHITE_PAWN);
-      best = eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE;
-    }
-    if (eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE < beta - IN_CHECK_DROP_MINORS_MARGIN)
-      targets &= ~minor_pieces<Them>(pos);
-  }
-
   MoveEntry list[MOVE_LIST_SIZE];
-  MoveEntry* end = generate_evasions<Us>(pos, list, targets);
-  if (end - list >= 2) --depth;
-  promote_hash_entry(list, hash_move, HASH_EVASION_KEY, false);
+  int best;
+  depth = prepare_evasions_below<Us>(pos, beta, hash_move, depth, list, &best);
 
   const bool may_prune = beta > -MATE_REGION;
-  const bool quiet_evasions_prunable = may_prune && (s->material_flags & own_pieces_flag<Us>());
+  const bool quiet_evasions_prunable = may_prune && (s->material_flags & own_pieces_flag<Us>);
   int pruned = 0;
   for (uint32_t i = 0;; ++i) {
     MoveEntry e = select_best(list, i);
@@ -339,13 +296,12 @@ template <Color Us>
 int pv_qsearch(Position* pos, int alpha, int beta, int depth) {
   constexpr Color Them = Side<Us>::them;
   if (ends_with_zero(pos)) return 0;
-  if (beta < -PV_LIMIT) return -PV_LIMIT;
-  if (alpha > PV_LIMIT) return PV_LIMIT;
+  int early;
+  if (open_window_entry_ends(pos, alpha, beta, &early)) return early;
   PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
   Move hash_move;
   int value;
-  if (probe_pv(pos, alpha, beta, &hash_move, &value)) return value;
+  if (probe_quiescence<true>(pos, alpha, beta, &hash_move, &value)) return value;
 
   const int eval = s->static_eval;
   const uint64_t key = s->key;
@@ -439,47 +395,24 @@ int pv_qsearch(Position* pos, int alpha, int beta, int depth) {
     }
   }
 
-  if (best_move != 0)
-    tt_store_exact(pos, best_move, 1, best);
-  else
-    tt_store_upper(key, 1, best);
+  store_open_window_result(pos, best_move, best);
   return best;
 }
 
 template <Color Us>
 int pv_qsearch_check(Position* pos, int alpha, int beta, int depth) {
-  constexpr Color Them = Side<Us>::them;
   if (ends_with_zero(pos)) return 0;
-  if (beta < -PV_LIMIT) return -PV_LIMIT;
-  if (alpha > PV_LIMIT) return PV_LIMIT;
+  int early;
+  if (open_window_entry_ends(pos, alpha, beta, &early)) return early;
   PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
   Move hash_move;
   int value;
-  if (probe_pv(pos, alpha, beta, &hash_move, &value)) return value;
+  if (probe_quiescence<true>(pos, alpha, beta, &hash_move, &value)) return value;
 
-  const int eval = s->static_eval;
   const uint64_t key = s->key;
-  int best;
-  Bitboard targets;
-  if (eval + IN_CHECK_BONUS >= alpha) {
-    targets = ~Bitboard{0};
-    best = pos->height - MATE;
-  } else {
-    targets = pieces_of<Them>(pos);
-    best = eval + IN_CHECK_BONUS;
-    if (eval + IN_CHECK_BONUS < alpha - IN_CHECK_DROP_PAWNS_MARGIN) {
-      targets &= ~piece_set<Them>(pos, WHITE_PAWN);
-      best = eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE;
-      if (eval + IN_CHECK_BONUS + IN_CHECK_PAWN_RAISE < alpha - IN_CHECK_DROP_MINORS_MARGIN)
-        targets &= ~minor_pieces<Them>(pos);
-    }
-  }
-
   MoveEntry list[MOVE_LIST_SIZE];
-  MoveEntry* end = generate_evasions<Us>(pos, list, targets);
-  if (end - list != 1) --depth;
-  promote_hash_entry(list, hash_move, HASH_EVASION_KEY, false);
+  int best;
+  depth = prepare_evasions_below<Us>(pos, alpha, hash_move, depth, list, &best);
 
   Move best_move = 0;
   for (uint32_t i = 0;; ++i) {
@@ -500,10 +433,7 @@ int pv_qsearch_check(Position* pos, int alpha, int beta, int depth) {
     }
   }
 
-  if (best_move != 0)
-    tt_store_exact(pos, best_move, 1, best);
-  else
-    tt_store_upper(key, 1, best);
+  store_open_window_result(pos, best_move, best);
   return best;
 }
 

@@ -15,6 +15,7 @@
 #include "search/driver.h"
 #include "search/node_common.h"
 #include "search/nodes.h"
+#include "search/score.h"
 
 namespace tarvelo {
 
@@ -22,8 +23,6 @@ MoveEntry root_moves[MOVE_LIST_SIZE];
 
 namespace {
 
-constexpr int ROOT_LIMIT = 30000;
-constexpr int NO_SCORE = -32750;
 constexpr int SCORE_OFFSET = 32768;  // scores are kept in the upper half as score + 32768
 
 // Piece values of the initial root order (most valuable victim, least valuable attacker).

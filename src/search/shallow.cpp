@@ -14,14 +14,13 @@
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/picker.h"
+#include "search/score.h"
 #include "search/tt.h"
 
 namespace tarvelo {
 
 namespace {
 
-constexpr int ZERO_WINDOW_LIMIT = 29999;
-constexpr int MATE_REGION = 25000;
 constexpr int LAZY_MARGIN = 150;
 
 constexpr int HOPELESS_MARGIN = 1125;          // eval + 1125 < beta: give up at once
@@ -39,24 +38,14 @@ constexpr int SEE_FREE_CAPTURE_DEPTH = 5;      // deeper captures skip the excha
 constexpr int HISTORY_PENALTY_MARGIN = 50;
 constexpr int EXTENSION_PHASE = 18;            // in check with this much material left: extend
 
-template <Color Us>
-constexpr uint8_t own_pieces_flag() {
-  return Us == WHITE ? WHITE_HAS_PIECES : BLACK_HAS_PIECES;
-}
-
 // The shallow probes: a bound at least as deep as the node ends it. The in-check node is also
 // called at depths of 0 and below, where it must not take an empty bound (depth 0) for one.
 // The hash move is the move of the entry with the deepest lower bound (first of equals).
 template <bool InCheck>
 bool probe_shallow(Position* pos, int beta, int depth, Move* hash_move, int* value) {
-  uint64_t key = pos->state->key;
-  const TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
   int hash_depth = 0;
   *hash_move = 0;
-  for (int i = 0; i < 4; ++i) {
-    const TransEntry* e = bucket + i;
-    if (tt_load(e->lock) != lock) continue;
+  for (const TransEntry* e : tt_entries_of(pos->state->key)) {
     int lower_depth = tt_load(e->lower_depth);
     Move m = tt_load(e->move);
     if (lower_depth >= depth && (!InCheck || lower_depth != 0)) {
@@ -84,19 +73,9 @@ bool probe_shallow(Position* pos, int beta, int depth, Move* hash_move, int* val
   return false;
 }
 
-inline bool ends_with_zero(const Position* pos) {
-  return stop_requested(pos) || pos->state->rule50 >= 100 || is_repetition(pos);
-}
-
 template <Color Us>
 bool has_pieces_besides_pawns(const Position* pos) {
   return (pieces_of<Us>(pos) & ~piece_set<Us>(pos, WHITE_PAWN) & ~piece_set<Us>(pos, WHITE_KING)) != 0;
-}
-
-template <Color Us>
-Bitboard minor_pieces(const Position* pos) {
-  return piece_set<Us>(pos, WHITE_KNIGHT) | piece_set<Us>(pos, WHITE_LIGHT_BISHOP) |
-         piece_set<Us>(pos, WHITE_DARK_BISHOP);
 }
 
 constexpr bool is_hash_stage(int stage) {
@@ -108,10 +87,9 @@ constexpr bool is_hash_stage(int stage) {
 template <Color Us>
 int shallow_search(Position* pos, int beta, int depth) {
   constexpr Color Them = Side<Us>::them;
-  if (beta < -ZERO_WINDOW_LIMIT) return -ZERO_WINDOW_LIMIT;
-  if (beta > ZERO_WINDOW_LIMIT) return ZERO_WINDOW_LIMIT;
+  int early;
+  if (zero_window_entry_ends(pos, beta, &early)) return early;
   PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
   best_move_slot(pos) = 0;
   const int eval = s->static_eval;
   if (eval + HOPELESS_MARGIN < beta) return beta - 1;
@@ -124,7 +102,7 @@ int shallow_search(Position* pos, int beta, int depth) {
   const uint64_t key = s->key;
   int best = std::min(beta - 1, eval);
 
-  if (eval >= beta && (s->material_flags & own_pieces_flag<Us>())) {
+  if (eval >= beta && (s->material_flags & own_pieces_flag<Us>)) {
     make_null_move(pos);
     int v = -qsearch<Them>(pos, 1 - beta, 0);
     unmake_null_move(pos);
@@ -174,7 +152,7 @@ int shallow_search(Position* pos, int beta, int depth) {
       best = std::max(best, 0);
       continue;
     }
-    if (n >= depth && picker.stage == STAGE_QUIETS && (e & 0xE000) == 0 &&
+    if (n >= depth && picker.stage == STAGE_QUIETS && (e & SPECIAL_MOVE_BITS) == 0 &&
         !(blockers & bit(from)) && may_prune_quiets &&
         eval + move_gain(pos, m) + 2 * depth < beta + QUIET_PRUNING_BASE + 2 * n) {
       ++n;
@@ -237,11 +215,10 @@ int shallow_search(Position* pos, int beta, int depth) {
 template <Color Us>
 int shallow_search_check(Position* pos, int beta, int depth) {
   constexpr Color Them = Side<Us>::them;
-  if (beta < -ZERO_WINDOW_LIMIT) return -ZERO_WINDOW_LIMIT;
-  if (beta > ZERO_WINDOW_LIMIT) return ZERO_WINDOW_LIMIT;
-  PlyState* s = pos->state;
-  if (search_stack_full(pos)) return s->static_eval;
+  int early;
+  if (zero_window_entry_ends(pos, beta, &early)) return early;
   if (ends_with_zero(pos)) return 0;
+  PlyState* s = pos->state;
   Move hash_move;
   int value;
   if (probe_shallow<true>(pos, beta, depth, &hash_move, &value)) return value;

@@ -31,7 +31,7 @@ int replacement_score(const TransEntry* e) {
 TransEntry* replacement_victim(TransEntry* bucket) {
   TransEntry* victim = bucket;
   int best = replacement_score(bucket);
-  for (int i = 1; i < 4; ++i) {
+  for (int i = 1; i < TT_BUCKET_ENTRIES; ++i) {
     int score = replacement_score(bucket + i);
     if (score > best) {
       best = score;
@@ -68,22 +68,19 @@ void write_upper(TransEntry* e, uint8_t flags, int depth, int value) {
   tt_store_field(e->age, static_cast<uint8_t>(tt_age));
 }
 
-// Scans the bucket for an entry of the key that `may_update` accepts and updates it in place
-// with `update`; otherwise overwrites the replacement victim with `fresh`. Returns the index
-// updated in place, or -1 after a replacement.
+// Looks for an entry of the key that `may_update` accepts and updates it in place with
+// `update`; otherwise overwrites the replacement victim with `fresh`. Returns the entry
+// updated in place, or nullptr after a replacement.
 template <class MayUpdate, class Update, class Fresh>
-int store(uint64_t key, MayUpdate may_update, Update update, Fresh fresh) {
-  TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
-  for (int i = 0; i < 4; ++i) {
-    TransEntry* e = bucket + i;
-    if (tt_load(e->lock) == lock && may_update(e)) {
+TransEntry* store(uint64_t key, MayUpdate may_update, Update update, Fresh fresh) {
+  for (TransEntry* e : tt_entries_of(key)) {
+    if (may_update(e)) {
       update(e);
-      return i;
+      return e;
     }
   }
-  fresh(replacement_victim(bucket), lock);
-  return -1;
+  fresh(replacement_victim(tt_bucket(key)), tt_lock_of(key));
+  return nullptr;
 }
 
 }  // namespace
@@ -100,7 +97,7 @@ int tt_allocate(int megabytes) {
   large_table_free(tt_table);
   tt_table = table;
   tt_entries = entries;
-  tt_mask = entries - 4;
+  tt_mask = entries - TT_BUCKET_ENTRIES;
   tt_megabytes = static_cast<int>((entries * sizeof(TransEntry)) >> 20);
   tt_clear();
   return tt_megabytes;
@@ -172,20 +169,17 @@ void tt_store_exact(const Position* pos, uint32_t move, int depth, int value) {
   auto max_depth = [](const TransEntry* e) {
     return std::max(tt_load(e->lower_depth), tt_load(e->upper_depth));
   };
-  int updated = store(
+  const TransEntry* updated = store(
       key, [&](TransEntry* e) { return max_depth(e) <= depth; },
       [&](TransEntry* e) { write_entry(e, tt_load(e->lock), TT_EXACT, depth, value, depth, value, move); },
       [&](TransEntry* e, uint32_t lock) {
         write_entry(e, lock, TT_EXACT, depth, value, depth, value, move);
       });
-  if (updated < 0) return;
+  if (updated == nullptr) return;
   // Later entries of the same key that are no deeper are now redundant: wipe them and make
   // them the preferred victims of later stores.
-  TransEntry* bucket = tt_bucket(key);
-  uint32_t lock = tt_lock_of(key);
-  for (int i = updated + 1; i < 4; ++i) {
-    TransEntry* e = bucket + i;
-    if (tt_load(e->lock) == lock && max_depth(e) <= depth) {
+  for (TransEntry* e : tt_entries_of(key)) {
+    if (e > updated && max_depth(e) <= depth) {
       write_entry(e, 0, NO_FLAGS, 0, 0, 0, 0, 0);
       tt_store_field(e->unused, uint16_t{0});
       tt_store_field(e->age, static_cast<uint8_t>(tt_age + 128));
@@ -195,7 +189,7 @@ void tt_store_exact(const Position* pos, uint32_t move, int depth, int value) {
 
 void pv_store(const Position* pos, uint32_t move, int depth, int value) {
   uint64_t key = pos->state->key;
-  PvEntry* bucket = pv_table + (key & 0xFFFC);
+  PvEntry* bucket = pv_table + (key & (PV_TABLE_SIZE - PV_BUCKET_ENTRIES));
   auto write = [&](PvEntry* e) {
     tt_store_field(e->key, key);
     tt_store_field(e->depth, static_cast<uint8_t>(depth));
@@ -203,7 +197,7 @@ void pv_store(const Position* pos, uint32_t move, int depth, int value) {
     tt_store_field(e->move, static_cast<uint16_t>(move & MOVE_MASK));
     tt_store_field(e->age, static_cast<uint8_t>(tt_age));
   };
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < PV_BUCKET_ENTRIES; ++i) {
     if (tt_load(bucket[i].key) == key) {
       write(bucket + i);
       return;
@@ -211,7 +205,7 @@ void pv_store(const Position* pos, uint32_t move, int depth, int value) {
   }
   PvEntry* victim = bucket;
   int best = -1;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < PV_BUCKET_ENTRIES; ++i) {
     int score = ((tt_load(bucket[i].age) - static_cast<int>(tt_age)) & 255) * 256 + 256 -
                 tt_load(bucket[i].depth);
     if (score > best) {
@@ -223,8 +217,8 @@ void pv_store(const Position* pos, uint32_t move, int depth, int value) {
 }
 
 const PvEntry* pv_find(uint64_t key) {
-  const PvEntry* bucket = pv_table + (key & 0xFFFC);
-  for (int i = 0; i < 4; ++i)
+  const PvEntry* bucket = pv_table + (key & (PV_TABLE_SIZE - PV_BUCKET_ENTRIES));
+  for (int i = 0; i < PV_BUCKET_ENTRIES; ++i)
     if (tt_load(bucket[i].key) == key) return bucket + i;
   return nullptr;
 }

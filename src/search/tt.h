@@ -26,6 +26,9 @@ struct TransEntry {
   uint16_t unused;
 };
 static_assert(sizeof(TransEntry) == 16);
+// A key's entries stand in the bucket of TT_BUCKET_ENTRIES entries its low bits choose; one
+// key may have several of them (a store that may not update an entry in place takes another).
+constexpr int TT_BUCKET_ENTRIES = 4;
 
 constexpr uint8_t TT_LOWER = 1;
 constexpr uint8_t TT_UPPER = 2;
@@ -42,6 +45,7 @@ struct PvEntry {
 };
 static_assert(sizeof(PvEntry) == 16);
 constexpr int PV_TABLE_SIZE = 65536;
+constexpr int PV_BUCKET_ENTRIES = 4;
 
 extern TransEntry* tt_table;
 extern uint64_t tt_entries;
@@ -59,9 +63,44 @@ inline void tt_store_field(T& field, T value) {
   std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
-// First of the four entries of the key's bucket.
+// First entry of the key's bucket.
 inline TransEntry* tt_bucket(uint64_t key) { return tt_table + (key & tt_mask); }
 inline uint32_t tt_lock_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+
+// The entries of a key's bucket that carry its lock, in bucket order, each lock loaded once
+// as the walk reaches it. Several entries may carry one lock, and a reader looks at them all:
+//   for (TransEntry* e : tt_entries_of(key)) ...
+class TtKeyEntries {
+ public:
+  class Iterator {
+   public:
+    Iterator(TransEntry* e, TransEntry* end, uint32_t lock) : e_(e), end_(end), lock_(lock) { skip(); }
+    TransEntry* operator*() const { return e_; }
+    Iterator& operator++() {
+      ++e_;
+      skip();
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return e_ != other.e_; }
+
+   private:
+    void skip() {
+      while (e_ != end_ && tt_load(e_->lock) != lock_) ++e_;
+    }
+    TransEntry* e_;
+    TransEntry* end_;
+    uint32_t lock_;
+  };
+
+  TtKeyEntries(TransEntry* bucket, uint32_t lock) : bucket_(bucket), lock_(lock) {}
+  Iterator begin() const { return Iterator(bucket_, bucket_ + TT_BUCKET_ENTRIES, lock_); }
+  Iterator end() const { return Iterator(bucket_ + TT_BUCKET_ENTRIES, bucket_ + TT_BUCKET_ENTRIES, lock_); }
+
+ private:
+  TransEntry* bucket_;
+  uint32_t lock_;
+};
+inline TtKeyEntries tt_entries_of(uint64_t key) { return TtKeyEntries(tt_bucket(key), tt_lock_of(key)); }
 // The nodes call it right after making a move, so that the child's bucket is on its way
 // while the new position is evaluated.
 inline void tt_prefetch(uint64_t key) { __builtin_prefetch(tt_bucket(key)); }

@@ -231,7 +231,7 @@ bool smp_split(Position* pos, MovePicker* picker, int depth, int beta, int secon
 
   // This thread becomes free to work at its own split point like any other.
   self->work.store(nullptr, std::memory_order_relaxed);
-  Position* claimed[SMP_MAX_THREADS] = {};
+  Position* claimed[MAX_THREADS] = {};
   int claim_count = 0;
   {
     LockGuard pos_hold(pos->position_lock);

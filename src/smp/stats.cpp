@@ -13,7 +13,7 @@
 
 namespace tarvelo {
 
-SmpThreadStats smp_thread_stats[8];
+SmpThreadStats smp_thread_stats[MAX_THREADS];
 
 namespace {
 

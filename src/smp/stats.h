@@ -12,6 +12,8 @@
 #include <atomic>
 #endif
 
+#include "board/position.h"
+
 namespace tarvelo {
 
 // Why an offer ended without a split.
@@ -43,7 +45,7 @@ struct alignas(64) SmpThreadStats {
   std::atomic<int64_t> handed_ns;     // written by the thread whose split handed this one a slot
 };
 
-extern SmpThreadStats smp_thread_stats[8];
+extern SmpThreadStats smp_thread_stats[MAX_THREADS];
 
 int64_t smp_stats_now_ns();
 inline void smp_stat_add(std::atomic<uint64_t>& c, uint64_t v) {

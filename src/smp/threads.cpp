@@ -40,8 +40,10 @@ constexpr int64_t MAIN_THREAD_POLL_US = 2000;
 // How often a worker watching its work event looks whether the search is still running.
 constexpr int64_t IDLE_SPIN_US = 1000;
 
-// PlyStates the search driver clears on the root Position before a search.
-constexpr int ROOT_CLEARED_STATES = 256;
+// The helper count of idle_position: any value above 0 will do, since no helper ever works
+// for it and so none counts it down.
+constexpr int IDLE_POSITION_HELPERS = 123;
+
 
 // Thrown out of the idle loop of a worker told to park, wherever that loop runs (deep inside
 // a search, at the worker's own split point), so that the abandoned search frames are left
@@ -50,7 +52,7 @@ constexpr int ROOT_CLEARED_STATES = 256;
 struct WorkerParked {};
 
 void for_each_slot(void (*action)(Position*)) {
-  for (int t = 0; t < SMP_MAX_THREADS; ++t)
+  for (int t = 0; t < MAX_THREADS; ++t)
     for (Position& s : search_threads[t].slots) action(&s);
 }
 
@@ -84,8 +86,8 @@ void clear_helpers(Position* p) {
 
 void smp_init() {
   threads_created = false;
-  search_threads = new SearchThread[SMP_MAX_THREADS]();
-  for (int t = 0; t < SMP_MAX_THREADS; ++t) {
+  search_threads = new SearchThread[MAX_THREADS]();
+  for (int t = 0; t < MAX_THREADS; ++t) {
     for (Position& s : search_threads[t].slots) {
       position_allocate_stack(&s);
       s.slot_in_use.store(0, std::memory_order_relaxed);
@@ -119,7 +121,7 @@ Position* smp_start_search(const Position* root) {
     }
     for (SplitPoint& sp : split_points) sp.in_use = false;
     LockGuard idle_hold(idle_position.position_lock);
-    idle_position.helper_count = 123;
+    idle_position.helper_count = IDLE_POSITION_HELPERS;
   }
 
   for (int t = 1; t < n; ++t) {
@@ -157,7 +159,7 @@ Position* smp_start_search(const Position* root) {
   copy_search_position(main, root);
   // As on the root itself, the search starts with clean records above the root (no killers
   // left from the last search), so that one thread searches exactly as without a copy.
-  std::memset(static_cast<void*>(main->state_stack + 2), 0, (ROOT_CLEARED_STATES - 2) * sizeof(PlyState));
+  std::memset(static_cast<void*>(main->state_stack + 2), 0, (CLEARED_PLY_STATES - 2) * sizeof(PlyState));
   {
     LockGuard main_hold(main->position_lock);
     main->helper_count = 0;
@@ -288,7 +290,7 @@ void stop_workers() {
   for_each_slot(set_stop_flag);
   {
     LockGuard hold(smp_lock);
-    for (int t = 1; t < SMP_MAX_THREADS; ++t) {
+    for (int t = 1; t < MAX_THREADS; ++t) {
       SearchThread* th = &search_threads[t];
       if (!th->created || th->parked) continue;
       th->park_request.store(true, std::memory_order_relaxed);

@@ -15,7 +15,6 @@
 
 namespace tarvelo {
 
-constexpr int SMP_MAX_THREADS = 8;
 constexpr int SLOTS_PER_THREAD = 8;
 constexpr int CACHE_LINE = 64;
 

@@ -8,12 +8,11 @@
 #include "board/consistency.h"
 #include "board/geometry.h"
 #include "support/fen_position.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 
 namespace {
-
-constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 struct Corruption {
   const char* name;
@@ -22,7 +21,7 @@ struct Corruption {
 };
 
 TEST(PositionConsistency, NamesEachKindOfMismatch) {
-  EXPECT_EQ(position_inconsistency(tarvelo::testing::position_from_fen(KIWIPETE).get()), "");
+  EXPECT_EQ(position_inconsistency(tarvelo::testing::position_from_fen(KIWIPETE_FEN).get()), "");
   const Corruption cases[] = {
       {"piece set", [](Position* p) { p->bitboards[WHITE_ROOK] ^= bit(H1) | bit(F1); }, "bitboards[6]"},
       {"colour set", [](Position* p) { p->bitboards[BLACK_PIECES] ^= bit(A1); }, "bitboards[8]"},
@@ -40,7 +39,7 @@ TEST(PositionConsistency, NamesEachKindOfMismatch) {
       {"castling rights", [](Position* p) { p->state->castling ^= WHITE_OO; }, "key is"},
   };
   for (const Corruption& c : cases) {
-    tarvelo::testing::PositionPtr pos = tarvelo::testing::position_from_fen(KIWIPETE);
+    tarvelo::testing::PositionPtr pos = tarvelo::testing::position_from_fen(KIWIPETE_FEN);
     c.corrupt(pos.get());
     EXPECT_NE(position_inconsistency(pos.get()).find(c.reported), std::string::npos)
         << c.name << ": " << position_inconsistency(pos.get());

@@ -8,13 +8,14 @@
 #include "board/move_poll.h"
 #include "support/fen_position.h"
 #include "support/fresh_state.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using namespace tarvelo::test;
 
 namespace {
 
-constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* START = START_FEN;
 
 // A coordinate move with the kind it has in `pos`: castling for a two-file king move, en
 // passant for a pawn moving to the en-passant square, a promotion for a trailing letter.
@@ -64,7 +65,7 @@ const MoveCase MOVE_CASES[] = {
     {"CapturePromotion", "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8n", 0, "-", BLACK_ROOK, "b8", WHITE_KNIGHT, false},
     {"DoublePushBesideEnemy", "4k3/8/8/8/5p2/8/4P3/4K3 w - - 0 1", "e2e4", 0, "e3", EMPTY, "e4", WHITE_PAWN, false},
     {"BlackDoublePushBesideEnemy", "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "d7d5", 0, "d6", EMPTY, "d5", BLACK_PAWN, false},
-    {"DoublePushAlone", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4", 0, "-", EMPTY, "e4", WHITE_PAWN, false},
+    {"DoublePushAlone", LONE_PAWN_FEN, "e2e4", 0, "-", EMPTY, "e4", WHITE_PAWN, false},
     // Square numbers run on across the board's edge: h4 + 1 is a5 and a5 - 1 is h4.
     {"DoublePushOnHFileIgnoresAFile", "4k3/8/8/p7/8/8/7P/4K3 w - - 0 1", "h2h4", 0, "-", EMPTY, "h4", WHITE_PAWN, false},
     {"BlackDoublePushOnAFileIgnoresHFile", "4k3/p7/8/8/7P/8/8/4K3 b - - 0 1", "a7a5", 0, "-", EMPTY, "a5", BLACK_PAWN, false},
@@ -297,17 +298,17 @@ const PseudoLegalCase PSEUDO_LEGAL_CASES[] = {
     {"RookBlocked", START, "a1a3", -1, 0, false},
     {"QueenDiagonal", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1h5", -1, 0, true},
     {"QueenNotALine", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1e3", -1, 0, false},
-    {"KingStep", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2", -1, 0, true},
-    {"KingIntoAttack", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2", -1, at(E2), false},
-    {"ShortCastle", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, 0, true},
-    {"ShortCastleThroughAttack", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, at(F1), false},
-    {"ShortCastleIntoAttack", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, at(G1), false},
-    {"ShortCastleOutOfCheck", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", -1, at(E1), false},
-    {"LongCastleOutOfCheck", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", -1, at(E1), false},
+    {"KingStep", BARE_KINGS_FEN, "e1e2", -1, 0, true},
+    {"KingIntoAttack", BARE_KINGS_FEN, "e1e2", -1, at(E2), false},
+    {"ShortCastle", WHITE_CASTLES_FEN, "e1g1", -1, 0, true},
+    {"ShortCastleThroughAttack", WHITE_CASTLES_FEN, "e1g1", -1, at(F1), false},
+    {"ShortCastleIntoAttack", WHITE_CASTLES_FEN, "e1g1", -1, at(G1), false},
+    {"ShortCastleOutOfCheck", WHITE_CASTLES_FEN, "e1g1", -1, at(E1), false},
+    {"LongCastleOutOfCheck", WHITE_CASTLES_FEN, "e1c1", -1, at(E1), false},
     {"ShortCastleWithoutRight", "4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", "e1g1", -1, 0, false},
     {"ShortCastleBlocked", "4k3/8/8/8/8/8/8/R3K1NR w KQ - 0 1", "e1g1", -1, 0, false},
-    {"LongCastleWithB1Attacked", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", -1, at(B1), true},
-    {"LongCastleThroughAttack", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1c1", -1, at(D1), false},
+    {"LongCastleWithB1Attacked", WHITE_CASTLES_FEN, "e1c1", -1, at(B1), true},
+    {"LongCastleThroughAttack", WHITE_CASTLES_FEN, "e1c1", -1, at(D1), false},
     {"LongCastleB1Occupied", "4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "e1c1", -1, 0, false},
     {"BlackDoublePush", "4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", "e7e5", -1, 0, true},
     {"BlackDoublePushOntoPiece", "4k3/4p3/8/4N3/8/8/8/4K3 b - - 0 1", "e7e5", -1, 0, false},
@@ -325,7 +326,7 @@ const PseudoLegalCase PSEUDO_LEGAL_CASES[] = {
     {"BlackCastleKindRookFromAttackedE8", "k3r3/8/8/1B6/8/8/8/7K b - - 0 1", "e8g8", MOVE_CASTLE, at(E8), false},
     {"CastleKindRookFromA1", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "a1c1", MOVE_CASTLE, 0, false},
     {"CastleKindKnightToC1", "4k3/8/8/8/8/8/4N3/R3K3 w Q - 0 1", "e2c1", MOVE_CASTLE, 0, false},
-    {"CastleKindKingStep", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1f1", MOVE_CASTLE, 0, false},
+    {"CastleKindKingStep", WHITE_CASTLES_FEN, "e1f1", MOVE_CASTLE, 0, false},
     {"CastleKindPawnPush", START, "e2e3", MOVE_CASTLE, 0, false},
     {"UnusedKind", START, "g1f3", 2, 0, false},
     {"PromotionKindBeforeLastRank", START, "e2e3", MOVE_PROMO_QUEEN, 0, false},

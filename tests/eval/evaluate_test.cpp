@@ -12,6 +12,7 @@
 #include "eval/gain.h"
 #include "eval/psq.h"
 #include "support/mirror.h"
+#include "support/positions.h"
 
 namespace tarvelo {
 namespace {
@@ -192,9 +193,9 @@ TEST(LazyExit, NotTakenInEndingsItWouldMisjudge) {
   };
   const Case cases[] = {
       {PAWN_ENDING, 1},
-      {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", 1},
-      {"8/8/8/3k4/8/5K2/8/5BN1 w - - 0 1", 0},         // bishop and knight mate
-      {"6k1/8/8/8/7P/8/8/4KB2 w - - 0 1", 0},          // White's lone minor, one pawn file
+      {KING_PAWN_OPPOSITION_FEN, 1},
+      {BISHOP_KNIGHT_MATE_FEN, 0},         // bishop and knight mate
+      {WRONG_ROOK_PAWN_BISHOP_FEN, 0},          // White's lone minor, one pawn file
       {"8/2p5/4k3/8/2b5/8/1P1K4/8 b - - 0 1", 0},      // Black's lone minor, one pawn file
       {"6k1/6pp/8/8/8/8/PP6/4KB2 w - - 0 1", 6},       // lone minor, two pawn files
       {MIDDLEGAME, 6},
@@ -227,7 +228,7 @@ TEST(Combination, BishopKnightMateScoreGrowsTowardsTheBishopsCorner) {
     fresh_static_eval(owned.get());
     return white_view(owned.get());
   };
-  const int centre = score_with_king_on("8/8/8/3k4/8/5K2/8/5BN1 w - - 0 1");
+  const int centre = score_with_king_on(BISHOP_KNIGHT_MATE_FEN);
   const int near_corner = score_with_king_on("8/1k6/8/8/8/5K2/8/5BN1 w - - 0 1");
   const int corner = score_with_king_on("k7/8/8/8/8/5K2/8/5BN1 w - - 0 1");
   const int wrong_corner = score_with_king_on("8/8/8/8/8/5K2/8/k4BN1 w - - 0 1");
@@ -268,7 +269,7 @@ TEST(DrawnEndings, AdvantagesThatCannotBeWonScoreZero) {
   };
   const Case cases[] = {
       // Light-square bishop and h-pawns: h8 is dark, the defender holds the corner...
-      {"6k1/8/8/8/7P/8/8/4KB2 w - - 0 1", true},
+      {WRONG_ROOK_PAWN_BISHOP_FEN, true},
       {"7k/8/8/8/7P/7P/8/4KB2 b - - 0 1", true},
       {"6k1/6p1/7p/8/7P/8/8/4KB2 w - - 0 1", true},
       // ...unless the h5 pawn rams h6 with g7 still there, or the king is away from h8...
@@ -320,7 +321,7 @@ TEST(PawnEnding, KingAndPawnVerdictsThroughTheWholeEvaluation) {
       {"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", 585},
       {"4k3/8/4K3/4P3/8/8/8/8 b - - 0 1", -585},
       {"8/4k3/8/4K3/4P3/8/8/8 w - - 0 1", 0},
-      {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", -487},
+      {KING_PAWN_OPPOSITION_FEN, -487},
   };
   for (const Case& c : cases) {
     for (bool mirrored : {false, true}) {
@@ -339,8 +340,8 @@ TEST(PawnEnding, KingAndPawnVerdictsThroughTheWholeEvaluation) {
 // x-ray blockers, which the attack pass leaves out; on occupied squares the two agree.
 TEST(SetUpEvaluation, FillsTheAttackFieldsAndLeavesTheGainTable) {
   const char* fens[] = {
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", MIDDLEGAME_BLACK, PAWN_ENDING,
-      "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",  // White in check
+      START_FEN, MIDDLEGAME_BLACK, PAWN_ENDING,
+      FOOLS_MATE_FEN,  // White in check
       "4k3/8/8/8/8/8/8/q3K3 w - - 0 1",                                 // along the rank
       "4k3/8/2n5/8/B7/8/8/4K3 b - - 0 1",                               // pinned knight
   };

@@ -11,6 +11,7 @@
 #include "eval/pawn_ending.h"
 #include "support/fen_position.h"
 #include "support/mirror.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using tarvelo::test::mirror_fen;
@@ -151,7 +152,7 @@ TEST(PawnEnding, SinglePawnVerdicts) {
       {"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", 585},
       {"4k3/8/4K3/4P3/8/8/8/8 b - - 0 1", -585},
       {"8/4k3/8/4K3/4P3/8/8/8 w - - 0 1", 0},
-      {"8/4k3/8/4K3/4P3/8/8/8 b - - 0 1", -487},
+      {KING_PAWN_OPPOSITION_FEN, -487},
       {"k7/8/1K6/P7/8/8/8/8 w - - 0 1", 0},
       {"k7/8/1K6/P7/8/8/8/8 b - - 0 1", 0},
       {"8/8/3k4/8/8/3K4/8/8 w - - 0 1", 0},  // bare kings

@@ -10,6 +10,7 @@
 #include "frontend/fen.h"
 #include "support/fen_position.h"
 #include "support/mirror.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using tarvelo::test::mirror_fen;
@@ -35,7 +36,7 @@ struct StructureCase {
 // Scores worked out by hand from the pawn rules.
 const StructureCase STRUCTURES[] = {
     // No pawns: only the castling rights count.
-    {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0, 0, 0, 0, 0, 0, 0, 8, 36, 36},
+    {BARE_KINGS_FEN, 0, 0, 0, 0, 0, 0, 0, 0, 8, 36, 36},
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQ - 0 1", 10, 0, 0, 0, 0, 0, 0, 0, 8, 36, 36},
     {START_FEN, 0, 0, 0, 0, 6, 6, 6, 6, 0, 0, 0},
     // A lone passer on e5: isolated, passed, the king distances.

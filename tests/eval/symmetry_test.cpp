@@ -11,6 +11,7 @@
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "support/mirror.h"
+#include "support/positions.h"
 
 namespace tarvelo {
 namespace {
@@ -22,11 +23,11 @@ using test::set_up;
 
 const char* const POSITIONS[] = {
     // Openings and middlegames.
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    START_FEN,
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    KIWIPETE_FEN,
+    PROMOTION_BY_CAPTURE_FEN,
+    ITALIAN_MIDDLEGAME_FEN,
     "2kr3r/pp1q1ppp/2n1bn2/2bpp3/4P3/2NP1N2/PPPBBPPP/R2Q1RK1 b - - 3 10",
     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
     "r1b2rk1/ppq2ppp/2n1p3/3pP1N1/3P2Q1/2PB4/P4PPP/R1B2RK1 w - - 0 14",
@@ -34,7 +35,7 @@ const char* const POSITIONS[] = {
     "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
     "rnb1k2r/ppp2ppp/5n2/3q4/1b6/2N5/PPPB1PPP/R2QKBNR w KQkq - 0 1",
     "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1",
-    "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+    FOOLS_MATE_FEN,
     "4k3/8/2n5/8/B7/8/8/4K3 w - - 0 1",
     "4k3/B1p5/1p6/8/8/8/5PPP/6K1 w - - 0 1",
     "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
@@ -59,9 +60,9 @@ const char* const POSITIONS[] = {
     "8/8/8/3pP3/8/8/8/4K2k w - d6 0 1",
     "5k2/5P2/5K2/8/8/8/8/8 b - - 0 1",
     // Bishop and knight mate, lone minors, a stalemated defender.
-    "8/8/8/3k4/8/5K2/8/5BN1 w - - 0 1",
+    BISHOP_KNIGHT_MATE_FEN,
     "5bn1/8/5k2/8/3K4/8/8/8 b - - 0 1",
-    "6k1/8/8/8/7P/8/8/4KB2 w - - 0 1",
+    WRONG_ROOK_PAWN_BISHOP_FEN,
     "6k1/6p1/7p/7P/8/8/8/4KB2 w - - 0 1",
     "k7/P7/8/8/8/8/8/4K1N1 w - - 0 1",
     "8/8/4k3/8/2n5/8/3K4/8 w - - 0 1",

@@ -151,6 +151,9 @@ TEST(FenSetup, AcceptedFieldsAndDerivedState) {
       {"4k3/3p4/8/8/8/8/8/4K3 b - e6 0 1", BLACK, 0, 0, 0, false},
       {"4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1", BLACK, 0, 0, 0, false},
       {"4k3/8/8/8/3pP3/4N3/8/4K3 b - e3 0 1", BLACK, 0, 0, 0, false},
+      // Every other condition holds, but the square is not on the rank a double push passes.
+      {"4k3/8/8/8/3Pp3/8/8/4K3 w - e5 0 1", WHITE, 0, 0, 0, false},
+      {"4k3/8/8/3pP3/8/8/8/4K3 b - e4 0 1", BLACK, 0, 0, 0, false},
       // Squares next to the board's edge, where a neighbour lies off the board.
       {"4k3/8/8/8/8/8/8/4K3 w - b1 0 1", WHITE, 0, 0, 0, false},
       {"4k3/8/8/8/8/8/8/4K3 b - g8 0 1", BLACK, 0, 0, 0, false},

@@ -41,7 +41,7 @@ TEST(NewGame, EmptiesEveryLearnedTableAndForgetsThePreviousSearch) {
   const Learned learned[] = {
       {"transposition table", [] { return all_bytes_zero(tt_table, tt_entries * sizeof(TransEntry)); }},
       {"principal-variation table", [] { return all_bytes_zero(pv_table, sizeof pv_table); }},
-      {"evaluation cache", [] { return all_bytes_zero(eval_cache, sizeof eval_cache); }},
+      {"evaluation caches", [] { return all_bytes_zero(eval_caches, sizeof eval_caches); }},
       {"pawn table", [] { return all_bytes_zero(pawn_table, pawn_table_entries * sizeof(PawnSlot)); }},
       {"history", [] { return history_is_initial(); }},
       {"gain table", [] { return all_bytes_zero(gain_table, sizeof gain_table); }},
@@ -52,6 +52,8 @@ TEST(NewGame, EmptiesEveryLearnedTableAndForgetsThePreviousSearch) {
   char position[] = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
   execute_command(&root_position, position);
   search_fixed_depth(&root_position, 6);
+  // A search on several threads leaves entries in the other threads' caches too.
+  eval_caches[MAX_THREADS - 1][0] = 1;
   prev_search_depth = 20;
   hash_shortcut_allowed = true;
   for (const Learned& l : learned) EXPECT_FALSE(l.fresh()) << l.what << " holds nothing to clear";

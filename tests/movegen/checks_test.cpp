@@ -15,6 +15,7 @@
 #include "movegen/perft.h"
 #include "movegen/see_fixture.h"
 #include "support/mirror.h"
+#include "support/positions.h"
 
 namespace tarvelo::test {
 namespace {
@@ -133,9 +134,9 @@ void check_against_make(Position* pos) {
 }
 
 TEST(QuietChecks, AgreeWithMakeOverRandomGames) {
-  const char* starts[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+  const char* starts[] = {START_FEN,
+                          KIWIPETE_FEN,
+                          ROOK_PAWN_ENDGAME_FEN};
   std::mt19937 rng(2024);
   for (int game = 0; game < 60; ++game) {
     AttackedPosition start(starts[game % 3]);

@@ -15,6 +15,7 @@
 #include "search/history.h"
 #include "support/fresh_state.h"
 #include "support/mirror.h"
+#include "support/positions.h"
 
 namespace tarvelo::test {
 namespace {
@@ -158,7 +159,7 @@ TEST(QuietMoves, StartPositionPushesThenKnights) {
   }
   for (const char* m : {"b1a3", "b1c3", "g1f3", "g1h3"}) want.push_back(std::string(m) + ":0800");
   for (bool mirrored : {false, true}) {
-    Generated g("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", mirrored);
+    Generated g(START_FEN, mirrored);
     expect_list(quiet_texts(g), want, mirrored, true, "start position");
   }
 }
@@ -231,9 +232,9 @@ TEST(QuietMoves, DirectCheckMark) {
       {"8/8/8/3k4/8/8/4P3/4K3 w - - 0 1", "e2e3", false},
       {"4k3/8/8/8/4N3/8/8/4K3 w - - 0 1", "e4d6", true},
       {"4k3/8/8/8/4N3/8/8/4K3 w - - 0 1", "e4c5", false},
-      {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1a4", true},   // queen on the king's diagonal
-      {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1e5", true},   // queen on the king's file
-      {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1b1", false},
+      {LONE_QUEEN_FEN, "a1a4", true},   // queen on the king's diagonal
+      {LONE_QUEEN_FEN, "a1e5", true},   // queen on the king's file
+      {LONE_QUEEN_FEN, "a1b1", false},
   };
   for (const FlagCase& c : cases) {
     for (bool mirrored : {false, true}) {

@@ -15,16 +15,17 @@
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "support/fresh_state.h"
+#include "support/positions.h"
 
 namespace tarvelo::test {
 namespace {
 
 const char* const game_starts[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    START_FEN,
+    KIWIPETE_FEN,
+    ROOK_PAWN_ENDGAME_FEN,
+    PROMOTIONS_IN_CHECK_FEN,
+    PROMOTION_BY_CAPTURE_FEN,
     "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1",  // promotions on both sides at once
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/positions.h"
 
 namespace tarvelo {
 namespace {
@@ -34,7 +35,7 @@ TEST(PerftTool, PositionFromFenAndMoves) {
   EXPECT_NE(r.out.find("e5f6: 1\n"), std::string::npos);
   EXPECT_NE(r.out.find("nodes=31\n"), std::string::npos) << r.out;
 
-  r = run_tool({"perft", "3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"});
+  r = run_tool({"perft", "3", ROOK_PAWN_ENDGAME_FEN});
   EXPECT_NE(r.out.find("\nnodes=2812\n"), std::string::npos) << r.out;
 }
 

@@ -18,14 +18,15 @@
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "support/fresh_state.h"
+#include "support/positions.h"
 
 namespace tarvelo::test {
 namespace {
 
 const char* const game_starts[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    START_FEN,
+    KIWIPETE_FEN,
+    PROMOTIONS_IN_CHECK_FEN,
     "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",        // castling both ways, rooks that can stray
     "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1",           // promotions on both sides at once
     "4k3/1p1p1p1p/8/P1P1P1P1/8/8/8/4K3 b - - 0 1",  // double pushes beside enemy pawns

@@ -5,6 +5,7 @@
 #include "movegen/see.h"
 #include "movegen/see_fixture.h"
 #include "support/mirror.h"
+#include "support/positions.h"
 
 namespace tarvelo::test {
 namespace {
@@ -29,7 +30,7 @@ const SeeCase see_cases[] = {
     {"rook behind our recapturing rook", "3r2k1/3r4/8/R2n4/8/8/3R4/3R2K1 w - - 0 1", "a5d5", true},
     {"square guarded by the king only, covered", "4k3/8/1N6/5B2/8/8/8/4K3 w - - 0 1", "f5d7", true},
     {"square guarded by the king only, uncovered", "4k3/8/8/5B2/8/8/8/4K3 w - - 0 1", "f5d7", false},
-    {"queen to an unattacked square", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1a4", true},
+    {"queen to an unattacked square", LONE_QUEEN_FEN, "a1a4", true},
     {"bishop takes knight guarded by pawn", "4k3/8/4p3/3n4/8/8/6B1/4K3 w - - 0 1", "g2d5", false},
     {"king takes guarded pawn", "4r1k1/8/8/8/8/8/4p3/4K3 w - - 0 1", "e1e2", false},
     {"king takes unguarded pawn", "6k1/8/8/8/8/8/4p3/4K3 w - - 0 1", "e1e2", true},

@@ -12,6 +12,7 @@
 #include "search/tt.h"
 #include "support/fen_position.h"
 #include "support/search_setup.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using tarvelo::testing::deepest_bound;
@@ -23,8 +24,7 @@ using tarvelo::testing::search_position;
 
 namespace {
 
-const char* const MIDDLEGAME = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-const char* const BLACK_IN_CHECK = "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3";
+const char* const MIDDLEGAME = KIWIPETE_FEN;
 const char* const STALEMATE = "k7/8/1Q6/8/8/8/8/7K b - - 0 1";      // Black to move, no move
 const char* const WHITE_FAR_AHEAD = "4k3/8/8/8/8/8/3Q4/3RK3 w - - 0 1";
 
@@ -69,10 +69,10 @@ TEST_F(DeepSearchTest, NodeKindsTrustOnlyTheirBounds) {
       {MIDDLEGAME, all_node, UPPER, true, "all-node, plain upper bound"},
       {MIDDLEGAME, all_node, CUT_UPPER, false, "all-node, upper bound of a cut-node"},
       {MIDDLEGAME, all_node, ALL_LOWER, true, "all-node, its own lower bound"},
-      {BLACK_IN_CHECK, cut_check_node, ALL_LOWER, false, "cut-node in check, all-node lower bound"},
-      {BLACK_IN_CHECK, cut_check_node, UPPER, true, "cut-node in check, upper bound"},
-      {BLACK_IN_CHECK, all_check_node, CUT_UPPER, false, "all-node in check, cut-node upper bound"},
-      {BLACK_IN_CHECK, all_check_node, ALL_LOWER, true, "all-node in check, lower bound"},
+      {BLACK_IN_CHECK_FEN, cut_check_node, ALL_LOWER, false, "cut-node in check, all-node lower bound"},
+      {BLACK_IN_CHECK_FEN, cut_check_node, UPPER, true, "cut-node in check, upper bound"},
+      {BLACK_IN_CHECK_FEN, all_check_node, CUT_UPPER, false, "all-node in check, cut-node upper bound"},
+      {BLACK_IN_CHECK_FEN, all_check_node, ALL_LOWER, true, "all-node in check, lower bound"},
   };
   constexpr int BETA = 0, DEPTH = 12;
   for (const auto& c : cases) {
@@ -196,7 +196,7 @@ TEST_F(DeepSearchTest, MateInCheckIsStoredAsUpperBound) {
   for (const auto& c : cases) {
     SCOPED_TRACE("depth " + std::to_string(c.depth));
     reset_search_tables();
-    PositionPtr pos = search_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "f2f3 e7e5 g2g4 d8h4");
+    PositionPtr pos = search_position(START_FEN, "f2f3 e7e5 g2g4 d8h4");
     ASSERT_EQ(pos->height, 4);
     EXPECT_EQ(c.node(pos.get())(pos.get(), -100, c.depth), 4 - MATE);
     const TransEntry* e = find_entry(pos->state->key);

@@ -21,6 +21,9 @@
 #include "search/driver.h"
 #include "search/tt.h"
 #include "support/child_process.h"
+#include "support/fresh_state.h"
+#include "support/search_setup.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using tarvelo::testing::ChildResult;
@@ -190,14 +193,17 @@ TEST(ReportProtocol, SearchStoppedBeforeAnyMoveWasSearchedPlaysALegalMove) {
   }
 }
 
-// After the first iteration a lone legal move is an easy move; a quiet opening is not.
-TEST(SearchDriver, LoneLegalMoveIsAnEasyMove) {
+// After the first iteration a lone legal move is an easy move, and so is a move that leads the
+// second best by 200 (taking a loose queen); a quiet opening is not.
+TEST(SearchDriver, LoneOrFarBestMoveIsAnEasyMove) {
   const struct {
     const char* fen;
     bool easy;
   } cases[] = {
       {"7k/8/8/8/8/8/7P/r6K w - - 0 1", true},  // only Kg2
       {"R6k/7p/8/8/8/8/8/7K b - - 0 1", true},  // only Kg7
+      {"4k3/8/8/8/3q4/8/8/3RK3 w - - 0 1", true},  // Rxd4
+      {"3rk3/8/8/3Q4/8/8/8/4K3 b - - 0 1", true},  // Rxd5
       {START_FEN, false},
   };
   for (const auto& c : cases) {
@@ -226,20 +232,13 @@ TEST(SearchDriver, HashMoveShortcutOnlyOnceInARow) {
   EXPECT_GT(s[2].infos.size(), 1u);
 }
 
-// The shortcut answers with the table's move without searching it, so a colliding or torn
-// entry holding a move that is possible but leaves the king attacked must not be played:
-// here the pinned bishop's e2a6, planted as a deep exact result for the root.
-TEST(SearchDriver, HashMoveShortcutNeverPlaysAnIllegalMove) {
+// Runs "go" on root_position in this process on one thread, standard input silent (the search
+// polls it), and returns what the search printed.
+std::string search_in_process(const char* go) {
   smp_enabled = false;
-  handle_position_command(&root_position, "fen k3r3/8/8/8/8/8/4B3/4K3 w - - 0 1");
-  const Move pinned_bishop_away = make_move_code(make_square(4, 1), make_square(0, 5));
-  tt_store_exact(&root_position, pinned_bishop_away, 18, 100);
-  prev_search_depth = 18;
-  hash_shortcut_allowed = true;
-  handle_go(&root_position, "go movetime 200");
-  // The search polls standard input: give it one that stays silent.
+  handle_go(&root_position, go);
   int silent[2];
-  ASSERT_EQ(pipe(silent), 0);
+  if (pipe(silent) != 0) return "no pipe";
   const int saved_stdin = dup(0);
   dup2(silent[0], 0);
   ::testing::internal::CaptureStdout();
@@ -248,6 +247,68 @@ TEST(SearchDriver, HashMoveShortcutNeverPlaysAnIllegalMove) {
   dup2(saved_stdin, 0);
   for (int fd : {saved_stdin, silent[0], silent[1]}) close(fd);
   smp_enabled = true;
+  return out;
+}
+
+// A table entry written field by field, as a store of another search may have left it.
+void plant_entry(TransEntry* e, uint64_t key, uint8_t flags, int depth, int value, Move m) {
+  *e = TransEntry{tt_lock_of(key), flags, static_cast<uint8_t>(tt_age), static_cast<uint8_t>(depth),
+                  static_cast<uint8_t>(depth), static_cast<int16_t>(value), static_cast<int16_t>(value),
+                  static_cast<uint16_t>(m), 0};
+}
+
+// The shortcut takes the last exact entry of the root's key in its bucket, and only when its
+// move is also the move of the deepest lower bound there (several entries may share a key).
+TEST(SearchDriver, HashMoveShortcutReadsEveryEntryOfTheRootKey) {
+  const char* fen = "4k3/8/8/8/3q4/8/8/3RK3 w - - 0 1";
+  const Move king_up = make_move_code(make_square(4, 0), make_square(4, 1));
+  const Move takes_queen = make_move_code(make_square(3, 0), make_square(3, 3));
+  const Move rook_up = make_move_code(make_square(3, 0), make_square(3, 1));
+  const struct {
+    const char* what;
+    Move first_move, second_move;
+    uint8_t second_flags;
+    bool shortcut;
+  } cases[] = {
+      {"a shallower exact entry before the last one", king_up, takes_queen, TT_EXACT, true},
+      {"a deeper lower bound with another move", takes_queen, rook_up, TT_LOWER, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tt_clear();
+    handle_position_command(&root_position, (std::string("fen ") + fen).c_str());
+    const uint64_t key = root_position.state->key;
+    TransEntry* bucket = tt_bucket(key);
+    plant_entry(bucket + 0, key, TT_EXACT, 20, 0, c.first_move);
+    plant_entry(bucket + 1, key, c.second_flags, 22, 800, c.second_move);
+    prev_search_depth = 22;
+    hash_shortcut_allowed = true;
+    const std::string out = search_in_process("go movetime 300");
+    const std::vector<std::string> lines = split_lines(out);
+    const size_t infos = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.rfind("info depth", 0) == 0 && l.find(" pv ") != std::string::npos;
+    });
+    EXPECT_NE(out.find("bestmove d1d4 "), std::string::npos) << out;
+    if (c.shortcut) {
+      EXPECT_EQ(infos, 1u) << out;  // the final line only, for the table's depth
+      EXPECT_NE(out.find("info depth 11 "), std::string::npos) << out;
+    } else {
+      EXPECT_GT(infos, 1u) << out;
+    }
+  }
+  tt_clear();
+}
+
+// The shortcut answers with the table's move without searching it, so a colliding or torn
+// entry holding a move that is possible but leaves the king attacked must not be played:
+// here the pinned bishop's e2a6, planted as a deep exact result for the root.
+TEST(SearchDriver, HashMoveShortcutNeverPlaysAnIllegalMove) {
+  handle_position_command(&root_position, "fen k3r3/8/8/8/8/8/4B3/4K3 w - - 0 1");
+  const Move pinned_bishop_away = make_move_code(make_square(4, 1), make_square(0, 5));
+  tt_store_exact(&root_position, pinned_bishop_away, 18, 100);
+  prev_search_depth = 18;
+  hash_shortcut_allowed = true;
+  const std::string out = search_in_process("go movetime 200");
   const size_t at = out.rfind("bestmove ");
   ASSERT_NE(at, std::string::npos) << out;
   const std::string best = words(out.substr(at))[1];
@@ -255,10 +316,37 @@ TEST(SearchDriver, HashMoveShortcutNeverPlaysAnIllegalMove) {
   EXPECT_NE(std::find(legal.begin(), legal.end(), best), legal.end()) << best;
 }
 
+// The printed line follows the table from the root best move; a stale entry's move is played
+// only when it is possible where it stands. Here the position after e1e2 holds an exact
+// result with d7d5, and there is no pawn on d7: the line ends with e1e2 and the root is as
+// it was.
+TEST(SearchDriver, PrintedLineStopsAtAnImpossibleTableMove) {
+  const char* fen = BARE_KINGS_FEN;
+  const Move king_up = make_move_code(make_square(4, 0), make_square(4, 1));
+  tt_clear();
+  {
+    tarvelo::testing::PositionPtr after = tarvelo::testing::search_position(fen, "e1e2");
+    tt_store_exact(after.get(), make_move_code(make_square(3, 6), make_square(3, 4)), 10, 0);
+  }
+  smp_enabled = false;
+  handle_position_command(&root_position, (std::string("fen ") + fen).c_str());
+  const uint64_t key = root_position.state->key;
+  root_best_move = king_up;
+  ::testing::internal::CaptureStdout();
+  report_pv(&root_position, 0, -32767, 0, 32767);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  smp_enabled = true;
+  EXPECT_NE(out.find(" pv e1e2\n"), std::string::npos) << out;
+  EXPECT_EQ(root_position.state->key, key);
+  EXPECT_TRUE(test::board_is_consistent(&root_position));
+  EXPECT_TRUE(test::state_is_fresh(&root_position));
+  tt_clear();
+}
+
 // A search stopped by its time limit somewhere in the tree takes its moves back: the next
 // search starts from the same root and answers with one of its legal moves.
 TEST(SearchDriver, InterruptedSearchLeavesTheRootIntact) {
-  const std::string fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  const std::string fen = KIWIPETE_FEN;
   ChildResult legal = run_tool({"legal", fen});
   ChildResult r = run_engine_in_steps(
       {"setoption name MultiProcessing value false\nposition fen " + fen + "\ngo movetime 300\n", "go depth 4\n"},

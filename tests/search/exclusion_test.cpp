@@ -12,6 +12,7 @@
 #include "search/tt.h"
 #include "support/fen_position.h"
 #include "support/search_setup.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using tarvelo::testing::deepest_bound;
@@ -23,8 +24,7 @@ using tarvelo::testing::search_position;
 
 namespace {
 
-const char* const MIDDLEGAME = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-const char* const BLACK_IN_CHECK = "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3";
+const char* const MIDDLEGAME = KIWIPETE_FEN;
 
 int exclusion(Position* pos, int beta, int depth, Move excluded) {
   const bool check = (pos->side_to_move == WHITE ? pos->state->white_king_checkers
@@ -98,7 +98,7 @@ TEST_F(ExclusionSearchTest, TableEntriesLiveUnderTheExclusionKey) {
     Move excluded;
   } cases[] = {
       {MIDDLEGAME, make_move_code(E5, F7)},
-      {BLACK_IN_CHECK, make_move_code(C7, C6)},
+      {BLACK_IN_CHECK_FEN, make_move_code(C7, C6)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fen);
@@ -122,7 +122,7 @@ TEST_F(ExclusionSearchTest, TableEntriesLiveUnderTheExclusionKey) {
 // The repetition test reads the real key: a position repeated within the reversible moves is
 // a draw for the exclusion search too.
 TEST_F(ExclusionSearchTest, RepetitionIsFoundWithTheRealKey) {
-  const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  const char* start = START_FEN;
   const Move e2e4 = make_move_code(E2, E4);
   PositionPtr repeated = search_position(start, "g1f3 g8f6 f3g1 f6g8");
   EXPECT_EQ(exclusion_search_white(repeated.get(), 50, 12, e2e4), 0);

@@ -14,6 +14,7 @@
 #include "search/nodes.h"
 #include "search/tt.h"
 #include "support/search_root.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using tarvelo::testing::find_entry;
@@ -85,7 +86,7 @@ TEST_F(PvSearchTest, NoLegalMoveIsMateOrStalemateAndStoresNothing) {
 // The best move of an open-window node that never failed high is rewarded like a cut-off:
 // history raised and killer 1, and the exact result carries it.
 TEST_F(PvSearchTest, QuietBestMoveWithoutFailHighIsRewarded) {
-  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+  for (const char* fen : {START_FEN,
                           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
     PositionPtr pos = search_root(fen);
     int v = pv_node(pos.get(), -MATE, MATE, 4, false);

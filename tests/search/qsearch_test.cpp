@@ -10,6 +10,7 @@
 #include "search/tt.h"
 #include "support/mirror.h"
 #include "support/search_root.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using tarvelo::testing::PositionPtr;
@@ -67,7 +68,7 @@ TEST(Qsearch, ResolvesCapturesByExchangeForBothColours) {
 }
 
 TEST(Qsearch, StandsPatAtEvalPlusFiveWithoutStoring) {
-  PositionPtr pos = search_root("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  PositionPtr pos = search_root(LONE_PAWN_FEN);
   const int eval = eval_of(pos.get());
   const uint64_t nodes = pos->nodes;
   EXPECT_EQ(qsearch<WHITE>(pos.get(), eval + 5, 0), eval + 5);
@@ -143,7 +144,7 @@ TEST(QsearchDraws, RepetitionAndFiftyMovesScoreZero) {
     int expected;
   };
   // Kings out and back: the same position again, 4 plies later.
-  const char* pawn_ending = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+  const char* pawn_ending = LONE_PAWN_FEN;
   const char* back_and_forth = "e1d1 e8d8 d1e1 d8e8";
   const char* fifty = "4k3/8/8/8/8/8/4P3/4K3 w - - 100 80";
   const char* fifty_in_check = "k7/8/8/8/4r3/8/8/4K3 w - - 100 80";

@@ -12,6 +12,7 @@
 #include "support/child_process.h"
 #include "support/mirror.h"
 #include "support/search_root.h"
+#include "support/positions.h"
 
 using namespace tarvelo;
 using tarvelo::testing::find_entry;
@@ -163,7 +164,7 @@ TEST(ShallowSearchInCheck, FailHighDoesNotNeedANewBest) {
 TEST(SearchTool, RunsOneNodeDeterministically) {
   using tarvelo::testing::run_child;
   const std::vector<std::string> args = {
-      "search", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "6", "20"};
+      "search", KIWIPETE_FEN, "6", "20"};
   auto first = run_child(TARVELO_TOOL_PATH, args, "");
   auto second = run_child(TARVELO_TOOL_PATH, args, "");
   ASSERT_EQ(first.exit_status, 0) << first.err;

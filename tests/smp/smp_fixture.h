@@ -15,16 +15,14 @@
 #include "search/tt.h"
 #include "smp/split.h"
 #include "smp/threads.h"
+#include "support/positions.h"
 
 namespace tarvelo::testing {
-
-inline constexpr const char* KIWIPETE =
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 class SmpFixture : public ::testing::Test {
  protected:
   // Prepares a search of `fen` on `threads` threads; returns thread 0's search Position.
-  Position* start(int threads, const char* fen = KIWIPETE) {
+  Position* start(int threads, const char* fen = KIWIPETE_FEN) {
     num_cpus = threads;
     smp_enabled = true;
     tt_clear();

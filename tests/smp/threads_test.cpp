@@ -1,13 +1,20 @@
 // Worker threads: created lazily by "NumCPUs", parked by a stop, released by the next search.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "frontend/settings.h"
+#include "platform/processors.h"
 #include "search/nodes.h"
 #include "smp/engine_session.h"
 #include "smp/smp_fixture.h"
@@ -85,25 +92,89 @@ TEST(WorkerThreads, CreatedByTheSearchThatNeedsThemAndIdleAfterIt) {
 }
 
 // An engine waiting for its next command uses no processor: one that has never searched (no
-// workers yet), and one whose search ended by itself with eight threads released (a
-// stalemate: no move to search, no stop that would park the workers).
+// workers yet), and one whose search ended by itself with its threads released (a stalemate:
+// no move to search, no stop that would park the workers). With more threads than processors
+// idle threads sleep at once, so the test runs also with no more threads than processors,
+// where they watch for work during a search and must stop watching after it.
 TEST(IdleEngine, UsesNoProcessorTime) {
-  EngineSession engine;
+  const int watching_threads = std::min(MAX_THREADS, usable_processor_count());
+  for (int threads : {MAX_THREADS, watching_threads}) {
+    SCOPED_TRACE("NumCPUs " + std::to_string(threads));
+    EngineSession engine;
+    engine.send("uci");
+    engine.send("setoption name Hash value 16");
+    engine.send("setoption name NumCPUs value " + std::to_string(threads));
+    engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    for (const char* go : {"", "go depth 20"}) {
+      SCOPED_TRACE(go);
+      if (*go != 0) search(&engine, go);
+      engine.send("isready");
+      ASSERT_TRUE(engine.wait_for("readyok", 20000)) << engine.report();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const long before = cpu_ticks_of(engine.pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      EXPECT_LE(cpu_ticks_of(engine.pid) - before, 5);  // one thread left spinning takes ~100
+    }
+    EXPECT_GE(thread_count_of(engine.pid), threads);  // the workers were released
+    EXPECT_EQ(engine.quit(), 0);
+    EXPECT_EQ(engine.errors, "");
+  }
+}
+
+// The last processor this process may run on.
+int last_usable_processor() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  int last = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) last = cpu;
+  return last;
+}
+
+// Milliseconds for a run of very short fixed-depth searches (a few milliseconds each), in
+// which the threads' start and end weigh most.
+int64_t short_searches_ms(EngineSession* engine) {
+  const char* positions[] = {
+      "position startpos moves e2e4 e7e5 g1f3 b8c6",
+      "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; round < 20; ++round) {
+    for (const char* position : positions) {
+      engine->send("ucinewgame");
+      engine->send(position);
+      search(engine, "go depth 5");
+    }
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// With more threads than processors a thread that waits for a lock or for work must hand its
+// processor over, or the thread it waits for cannot run until the scheduler takes the
+// processor away: the engine then crawls. Pinned to one processor, eight threads must do the
+// same very short searches in less than three times one thread's time (about the same time
+// as one thread when every wait yields, four to seven times with a spin lock or a wait that
+// never yields). The test times itself, so it runs on its own (CMakeLists.txt keeps it out of
+// the parallel test jobs). Each thread count gets three tries, alternated, and the fastest
+// counts, so that a busy moment of the machine does not decide.
+TEST(PinnedEngineOnItsOwn, EightThreadsOnOneProcessorDoNotCrawl) {
+  EngineSession engine(last_usable_processor());
   engine.send("uci");
   engine.send("setoption name Hash value 16");
-  engine.send("setoption name NumCPUs value 8");
-  engine.send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-  for (const char* go : {"", "go depth 20"}) {
-    SCOPED_TRACE(go);
-    if (*go != 0) search(&engine, go);
-    engine.send("isready");
-    ASSERT_TRUE(engine.wait_for("readyok", 20000)) << engine.report();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const long before = cpu_ticks_of(engine.pid);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    EXPECT_LE(cpu_ticks_of(engine.pid) - before, 5);  // one thread left spinning takes ~100
+  int64_t best[2] = {INT64_MAX, INT64_MAX};
+  const int threads[2] = {1, MAX_THREADS};
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int i = 0; i < 2; ++i) {
+      engine.send("setoption name NumCPUs value " + std::to_string(threads[i]));
+      best[i] = std::min(best[i], short_searches_ms(&engine));
+    }
   }
-  EXPECT_GE(thread_count_of(engine.pid), 8);  // the workers were released
+  const std::string times = "1 thread " + std::to_string(best[0]) + " ms, " + std::to_string(MAX_THREADS) +
+                            " threads " + std::to_string(best[1]) + " ms";
+  std::printf("%s\n", times.c_str());
+  EXPECT_LT(best[1], 3 * best[0] + 50) << times;
   EXPECT_EQ(engine.quit(), 0);
   EXPECT_EQ(engine.errors, "");
 }

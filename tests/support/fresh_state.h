@@ -96,7 +96,7 @@ inline void place_fen(Position* pos, const std::string& fen) {
   }
   pos->side_to_move = side == "w" ? WHITE : BLACK;
   pos->height = 0;
-  std::memset(static_cast<void*>(pos->state_stack), 0, sizeof(PlyState) * 256);
+  std::memset(static_cast<void*>(pos->state_stack), 0, sizeof(PlyState) * CLEARED_PLY_STATES);
   pos->state = pos->state_stack;
   PlyState* st = pos->state;
   for (char ch : castling) {

@@ -31,7 +31,7 @@ inline PositionPtr search_position(const std::string& fen, const char* moves = "
     pos->state_stack[0] = PlyState{};
     pos->state = pos->state_stack + 1;
   }
-  for (PlyState* s = pos->state + 1; s < pos->state + 256; ++s) *s = PlyState{};
+  for (PlyState* s = pos->state + 1; s < pos->state + CLEARED_PLY_STATES; ++s) *s = PlyState{};
   pos->nodes.store(0, std::memory_order_relaxed);
   return pos;
 }
@@ -46,20 +46,16 @@ inline void reset_search_tables() {
 }
 
 inline TransEntry* find_entry(uint64_t key) {
-  TransEntry* bucket = tt_bucket(key);
-  for (int i = 0; i < 4; ++i)
-    if (bucket[i].lock == tt_lock_of(key)) return bucket + i;
+  for (TransEntry* e : tt_entries_of(key)) return e;
   return nullptr;
 }
 
 // A key may have several entries (a store that may not update an entry in place takes
 // another): the greatest lower or upper depth among them.
 inline int deepest_bound(uint64_t key) {
-  const TransEntry* bucket = tt_bucket(key);
   int depth = 0;
-  for (int i = 0; i < 4; ++i)
-    if (bucket[i].lock == tt_lock_of(key))
-      depth = std::max({depth, int{bucket[i].lower_depth}, int{bucket[i].upper_depth}});
+  for (const TransEntry* e : tt_entries_of(key))
+    depth = std::max({depth, int{e->lower_depth}, int{e->upper_depth}});
   return depth;
 }
 

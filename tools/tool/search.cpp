@@ -60,7 +60,7 @@ void collapse_stack(Position* pos) {
   PlyState* stack = pos->state_stack;
   if (pos->state != stack + 1) stack[1] = *pos->state;
   stack[0] = PlyState{};
-  for (int i = 2; i < 256; ++i) stack[i] = PlyState{};
+  for (int i = 2; i < CLEARED_PLY_STATES; ++i) stack[i] = PlyState{};
   pos->state = stack + 1;
   pos->height = 0;
 }
