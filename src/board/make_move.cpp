@@ -1,5 +1,6 @@
 #include "board/make_move.h"
 
+#include "board/castling.h"
 #include "board/consistency.h"
 #include "board/geometry.h"
 #include "board/keys.h"
@@ -41,35 +42,46 @@ inline void toggle_rook(Position* pos, int a, int b) {
   pos->occupied_diag_a1h8 ^= set_diag_a1h8[a] | set_diag_a1h8[b];
 }
 
-// Origin and destination of the rook for a king arriving on king_to; false when king_to is
-// not a castling destination.
+// The right castled by a king arriving on king_to (g1 or c1 as seen from Us).
 template <Color Us>
-inline bool castling_rook_squares(int king_to, int* origin, int* destination) {
+constexpr int castling_index(int king_to) {
   using S = Side<Us>;
-  if (king_to == S::relative_square(G1)) {
-    *origin = S::relative_square(H1);
-    *destination = S::relative_square(F1);
-    return true;
-  }
-  if (king_to == S::relative_square(C1)) {
-    *origin = S::relative_square(A1);
-    *destination = S::relative_square(D1);
-    return true;
-  }
-  return false;
+  return king_to == S::relative_square(G1) ? S::OO_INDEX : S::OOO_INDEX;
 }
 
 // Moves the castling rook for a king arriving on king_to, updating the given key and psq.
+// The king is off the board meanwhile: in Chess960 the rook may start on the king's
+// destination or end on the king's start square, or already stand on its own destination.
 template <Color Us>
 inline void move_castling_rook(Position* pos, int king_to, uint64_t* key, PackedScore* psq) {
   using S = Side<Us>;
-  int origin, destination;
-  if (!castling_rook_squares<Us>(king_to, &origin, &destination)) return;
+  const int i = castling_index<Us>(king_to);
+  const int origin = pos->castling_rules.rook_from[i], destination = CASTLE_ROOK_TO[i];
+  if (origin == destination) return;
   toggle_rook<Us>(pos, origin, destination);
   *psq += psq_table[S::ROOK][destination] - psq_table[S::ROOK][origin];
   *key ^= zobrist[S::ROOK][origin] ^ zobrist[S::ROOK][destination];
   pos->board[origin] = EMPTY;
   pos->board[destination] = S::ROOK;
+}
+
+// Takes the king off `sq` / puts it on `sq`: board, piece sets and occupancies.
+template <Color Us>
+inline void lift_king(Position* pos, int sq) {
+  using S = Side<Us>;
+  pos->board[sq] = EMPTY;
+  pos->bitboards[S::all] &= square_clear[sq];
+  pos->bitboards[S::KING] &= square_clear[sq];
+  occupancy_remove(pos, sq);
+}
+template <Color Us>
+inline void place_king(Position* pos, int sq) {
+  using S = Side<Us>;
+  pos->board[sq] = S::KING;
+  pos->bitboards[S::all] |= square_bit[sq];
+  pos->bitboards[S::KING] |= square_bit[sq];
+  occupancy_add(pos, sq);
+  set_king_square<Us>(pos, sq);
 }
 
 }  // namespace
@@ -82,8 +94,9 @@ void castle_rook(Position* pos, int king_to) {
 template <Color Us>
 void uncastle_rook(Position* pos, int king_to) {
   using S = Side<Us>;
-  int origin, destination;
-  if (!castling_rook_squares<Us>(king_to, &origin, &destination)) return;
+  const int i = castling_index<Us>(king_to);
+  const int origin = pos->castling_rules.rook_from[i], destination = CASTLE_ROOK_TO[i];
+  if (origin == destination) return;
   toggle_rook<Us>(pos, origin, destination);
   pos->board[destination] = EMPTY;
   pos->board[origin] = S::ROOK;
@@ -114,76 +127,89 @@ void make_move(Position* pos, Move m) {
   uint8_t rule50 = static_cast<uint8_t>(prev->rule50 + 1);
   uint8_t ep_square = 0;
 
-  const uint8_t castling = prev->castling & castling_mask[from] & castling_mask[to];
+  const uint8_t* kept = pos->castling_rules.kept_rights;
+  const uint8_t castling = prev->castling & kept[from] & kept[to];
   const uint64_t lost_rights = castle_keys[prev->castling ^ castling];
   key ^= lost_rights;
   pawn_key ^= lost_rights;
   if (prev->ep_square) key ^= ep_keys[prev->ep_square & 7];
 
-  const PieceCode p = pos->board[from];
-  const PieceCode c = pos->board[to];
-  const Bitboard from_bit = bit(from), to_bit = bit(to);
-  pos->board[from] = EMPTY;
-  pos->bitboards[S::all] ^= from_bit | to_bit;
-  pos->bitboards[p] ^= from_bit | to_bit;
-  occupancy_remove(pos, from);
-
-  psq += psq_table[p][to] - psq_table[p][from];
-  const uint64_t z = zobrist[p][from] ^ zobrist[p][to];
-  key ^= z;
-  if (p == S::PAWN || p == S::KING) pawn_key ^= z;
-
-  pos->side_to_move ^= 1;
-  pos->height++;
-
-  if (p == S::KING) set_king_square<Us>(pos, to);
-
-  if (c != EMPTY) {
-    // The square stays occupied, so the occupancies keep it.
-    pos->bitboards[T::all] ^= to_bit;
-    pos->bitboards[c] ^= to_bit;
-    material -= material_weight[c];
-    psq -= psq_table[c][to];
-    if (c == T::PAWN) pawn_key ^= zobrist[c][to];
-    key ^= zobrist[c][to];
+  PieceCode c = EMPTY;
+  if (kind == MOVE_CASTLE) [[unlikely]] {
+    // The king leaves first and arrives last, so that any overlap of the two pieces'
+    // squares (Chess960) comes out right.
+    lift_king<Us>(pos, from);
+    move_castling_rook<Us>(pos, to, &key, &psq);
+    place_king<Us>(pos, to);
+    psq += psq_table[S::KING][to] - psq_table[S::KING][from];
+    const uint64_t z = zobrist[S::KING][from] ^ zobrist[S::KING][to];
+    key ^= z;
+    pawn_key ^= z;
+    pos->side_to_move ^= 1;
+    pos->height++;
     rule50 = 0;
   } else {
-    occupancy_add(pos, to);
-    if (kind == MOVE_CASTLE) {
+    c = pos->board[to];
+    const PieceCode p = pos->board[from];
+    const Bitboard from_bit = bit(from), to_bit = bit(to);
+    pos->board[from] = EMPTY;
+    pos->bitboards[S::all] ^= from_bit | to_bit;
+    pos->bitboards[p] ^= from_bit | to_bit;
+    occupancy_remove(pos, from);
+
+    psq += psq_table[p][to] - psq_table[p][from];
+    const uint64_t z = zobrist[p][from] ^ zobrist[p][to];
+    key ^= z;
+    if (p == S::PAWN || p == S::KING) pawn_key ^= z;
+
+    pos->side_to_move ^= 1;
+    pos->height++;
+
+    if (p == S::KING) set_king_square<Us>(pos, to);
+
+    if (c != EMPTY) {
+      // The square stays occupied, so the occupancies keep it.
+      pos->bitboards[T::all] ^= to_bit;
+      pos->bitboards[c] ^= to_bit;
+      material -= material_weight[c];
+      psq -= psq_table[c][to];
+      if (c == T::PAWN) pawn_key ^= zobrist[c][to];
+      key ^= zobrist[c][to];
       rule50 = 0;
-      move_castling_rook<Us>(pos, to, &key, &psq);
+    } else {
+      occupancy_add(pos, to);
     }
-  }
 
-  pos->board[to] = p;
+    pos->board[to] = p;
 
-  if (p == S::PAWN) {
-    rule50 = 0;
-    if (kind == MOVE_EN_PASSANT) {
-      const int x = to ^ 8;  // the captured pawn stands behind the destination
-      pos->bitboards[T::all] &= square_clear[x];
-      pos->bitboards[T::PAWN] &= square_clear[x];
-      occupancy_remove(pos, x);
-      material -= material_weight[T::PAWN];
-      psq -= psq_table[T::PAWN][x];
-      key ^= zobrist[T::PAWN][x];
-      pawn_key ^= zobrist[T::PAWN][x];
-      pos->board[x] = EMPTY;
-    } else if (kind >= MOVE_PROMO_KNIGHT) {
-      PieceCode n = promotion_piece[S::base + kind];
-      if (n == S::LIGHT_BISHOP && is_dark_square(to)) n = S::DARK_BISHOP;
-      pos->board[to] = n;
-      // A second piece of the promoted kind may not fit the material table's counts.
-      if (pos->bitboards[n]) material |= MATERIAL_UNUSUAL;
-      pos->bitboards[S::PAWN] ^= to_bit;
-      pos->bitboards[n] |= to_bit;
-      material += material_weight[n] - material_weight[S::PAWN];
-      psq += psq_table[n][to] - psq_table[S::PAWN][to];
-      key ^= zobrist[n][to] ^ zobrist[S::PAWN][to];
-      pawn_key ^= zobrist[S::PAWN][to];
-    } else if ((to ^ from) == 16 && (pos->bitboards[T::PAWN] & ep_neighbours<Us>(to & 7))) {
-      ep_square = static_cast<uint8_t>((from + to) / 2);
-      key ^= ep_keys[ep_square & 7];
+    if (p == S::PAWN) {
+      rule50 = 0;
+      if (kind == MOVE_EN_PASSANT) {
+        const int x = to ^ 8;  // the captured pawn stands behind the destination
+        pos->bitboards[T::all] &= square_clear[x];
+        pos->bitboards[T::PAWN] &= square_clear[x];
+        occupancy_remove(pos, x);
+        material -= material_weight[T::PAWN];
+        psq -= psq_table[T::PAWN][x];
+        key ^= zobrist[T::PAWN][x];
+        pawn_key ^= zobrist[T::PAWN][x];
+        pos->board[x] = EMPTY;
+      } else if (kind >= MOVE_PROMO_KNIGHT) {
+        PieceCode n = promotion_piece[S::base + kind];
+        if (n == S::LIGHT_BISHOP && is_dark_square(to)) n = S::DARK_BISHOP;
+        pos->board[to] = n;
+        // A second piece of the promoted kind may not fit the material table's counts.
+        if (pos->bitboards[n]) material |= MATERIAL_UNUSUAL;
+        pos->bitboards[S::PAWN] ^= to_bit;
+        pos->bitboards[n] |= to_bit;
+        material += material_weight[n] - material_weight[S::PAWN];
+        psq += psq_table[n][to] - psq_table[S::PAWN][to];
+        key ^= zobrist[n][to] ^ zobrist[S::PAWN][to];
+        pawn_key ^= zobrist[S::PAWN][to];
+      } else if ((to ^ from) == 16 && (pos->bitboards[T::PAWN] & ep_neighbours<Us>(to & 7))) {
+        ep_square = static_cast<uint8_t>((from + to) / 2);
+        key ^= ep_keys[ep_square & 7];
+      }
     }
   }
 
@@ -212,36 +238,40 @@ void unmake_move(Position* pos, Move m) {
   pos->side_to_move ^= 1;
   pos->height--;
 
-  const Bitboard from_bit = bit(from), to_bit = bit(to);
-  PieceCode p = pos->board[to];
-  if (kind >= MOVE_PROMO_KNIGHT) {
-    // The promoted piece leaves to; the pawn comes back to from.
-    pos->bitboards[p] ^= to_bit;
-    p = S::PAWN;
-    pos->bitboards[p] ^= from_bit;
+  if (kind == MOVE_CASTLE) [[unlikely]] {
+    lift_king<Us>(pos, to);
+    uncastle_rook<Us>(pos, to);
+    place_king<Us>(pos, from);
   } else {
-    pos->bitboards[p] ^= from_bit | to_bit;
-  }
-  pos->bitboards[S::all] ^= from_bit | to_bit;
-  const PieceCode c = pos->state->captured;
-  pos->board[from] = p;
-  pos->board[to] = c;
-  if (p == S::KING) set_king_square<Us>(pos, from);
-  occupancy_add(pos, from);
+    const Bitboard from_bit = bit(from), to_bit = bit(to);
+    PieceCode p = pos->board[to];
+    if (kind >= MOVE_PROMO_KNIGHT) {
+      // The promoted piece leaves to; the pawn comes back to from.
+      pos->bitboards[p] ^= to_bit;
+      p = S::PAWN;
+      pos->bitboards[p] ^= from_bit;
+    } else {
+      pos->bitboards[p] ^= from_bit | to_bit;
+    }
+    pos->bitboards[S::all] ^= from_bit | to_bit;
+    const PieceCode c = pos->state->captured;
+    pos->board[from] = p;
+    pos->board[to] = c;
+    if (p == S::KING) set_king_square<Us>(pos, from);
+    occupancy_add(pos, from);
 
-  if (c != EMPTY) {
-    pos->bitboards[T::all] |= to_bit;
-    pos->bitboards[c] |= to_bit;
-  } else {
-    occupancy_remove(pos, to);
-    if (kind == MOVE_CASTLE) {
-      uncastle_rook<Us>(pos, to);
-    } else if (kind == MOVE_EN_PASSANT) {
-      const int x = to ^ 8;
-      pos->board[x] = T::PAWN;
-      pos->bitboards[T::all] |= square_bit[x];
-      pos->bitboards[T::PAWN] |= square_bit[x];
-      occupancy_add(pos, x);
+    if (c != EMPTY) {
+      pos->bitboards[T::all] |= to_bit;
+      pos->bitboards[c] |= to_bit;
+    } else {
+      occupancy_remove(pos, to);
+      if (kind == MOVE_EN_PASSANT) {
+        const int x = to ^ 8;
+        pos->board[x] = T::PAWN;
+        pos->bitboards[T::all] |= square_bit[x];
+        pos->bitboards[T::PAWN] |= square_bit[x];
+        occupancy_add(pos, x);
+      }
     }
   }
 
@@ -309,31 +339,20 @@ bool move_is_pseudo_legal(Position* pos, Move m) {
   auto ours = [](PieceCode q) { return q != EMPTY && is_black_piece(q) == (Us == BLACK); };
 
   if (!ours(p)) return false;
-  if (ours(c) || c == T::KING) return false;
-  if (kind == 2) return false;  // no move has this kind
-
   const Bitboard enemy_attacks = attacks_of<S::them>(pos->state);
   // A castle-kind move is the castling of the king from its start square or nothing: make
   // moves a rook along with it, and with any other piece, or from an attacked square (no
   // castling out of check; the generators never offer it, but a stale hash move or killer
-  // could), that rook move would corrupt the board.
+  // could), that rook move would corrupt the board. It is tested before the destination,
+  // which in Chess960 may hold the castling rook or the king itself.
   if (kind == MOVE_CASTLE) {
-    if (p != S::KING || from != S::relative_square(E1) || (enemy_attacks & square_bit[from])) return false;
-    const Bitboard empty_squares = ~pos->occupied;
-    if (to == S::relative_square(G1)) {
-      const Bitboard path = square_bit[S::relative_square(F1)] | square_bit[S::relative_square(G1)];
-      return (pos->state->castling & S::OO) && (empty_squares & path) == path &&
-             !(enemy_attacks & path);
-    }
-    if (to == S::relative_square(C1)) {
-      const Bitboard path = square_bit[S::relative_square(B1)] | square_bit[S::relative_square(C1)] |
-                            square_bit[S::relative_square(D1)];
-      const Bitboard king_path = square_bit[S::relative_square(C1)] | square_bit[S::relative_square(D1)];
-      return (pos->state->castling & S::OOO) && (empty_squares & path) == path &&
-             !(enemy_attacks & king_path);
-    }
-    return false;
+    const int i = castling_index_of(to);
+    if (i != S::OO_INDEX && i != S::OOO_INDEX) return false;
+    return p == S::KING && from == pos->castling_rules.king_from[i] &&
+           castling_open(pos->castling_rules, pos->state->castling, i, pos->occupied, enemy_attacks);
   }
+  if (ours(c) || c == T::KING) return false;
+  if (kind == 2) return false;  // no move has this kind
 
   if (p == S::PAWN) {
     // Promotion kinds belong to moves onto the last rank, and those need one.

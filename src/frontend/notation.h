@@ -5,7 +5,9 @@
 
 namespace tarvelo {
 
-// Writes the move as e2e4 / e7e8q ("NULL" for 0) into `buffer` (at least 6 bytes).
+// Writes the move as e2e4 / e7e8q ("NULL" for 0) into `buffer` (at least 6 bytes). Castling
+// reads as the king's move (e1g1), or with UCI_Chess960 on as the king taking its own rook
+// (e1h1), the rook being the one of root_position's game. Moves are read the same way.
 char* move_to_text(Move m, char* buffer);
 // Plays every move of the text; ends the process on a move it cannot find.
 void apply_move_list(Position* pos, const char* text);

@@ -6,6 +6,7 @@ bool ponder_enabled = false;
 int ponderhit_mode = PONDERHIT_SOMETIMES;
 bool smp_enabled = true;
 int64_t num_cpus = 1;
+bool chess960_enabled = false;
 
 bool search_running = false;
 bool pondering = false;

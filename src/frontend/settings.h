@@ -17,6 +17,9 @@ extern bool ponder_enabled;
 extern int ponderhit_mode;
 extern bool smp_enabled;
 extern int64_t num_cpus;
+// UCI_Chess960: FEN castling fields name the castling rooks, castling is written as the
+// king taking its own rook.
+extern bool chess960_enabled;
 
 extern bool search_running;
 extern bool pondering;

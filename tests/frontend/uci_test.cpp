@@ -30,6 +30,7 @@ std::string expected_uci_reply(int cpus) {
          "option name Ponder type check default false\n"
          "option name Move on Ponderhit type combo var Never var Sometimes var Always default "
          "Sometimes\n"
+         "option name UCI_Chess960 type check default false\n"
          "uciok\n";
 }
 
