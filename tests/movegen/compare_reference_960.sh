@@ -1,8 +1,8 @@
 #!/bin/sh
 # Cross-checks tarvelo-tool's legal moves in Chess960 against an independent generator: the
-# chess library bundled with the fastchess sources (FASTCHESS_SRC; by default the first of
-# /work/shared/tools/fastchess and /work/tools/fastchess that exists; its
-# app/third_party/chess.hpp). Random games from Chess960 start
+# chess library bundled with the fastchess sources (app/third_party/chess.hpp under
+# FASTCHESS_SRC, default /work/shared/tools/fastchess, unpacked or as the source tarball
+# there). Random games from Chess960 start
 # positions (all 960 by default), every position of every game compared. Run by hand from the
 # repository root after a build:
 #   tests/movegen/compare_reference_960.sh [BUILD_DIR [GAMES_PER_START [PLIES [SEED]]]]
@@ -14,11 +14,15 @@ games=${2:-1}
 plies=${3:-200}
 seed=${4:-1}
 src=${FASTCHESS_SRC:-/work/shared/tools/fastchess}
-[ -n "$FASTCHESS_SRC" ] || [ -d "$src" ] || src=/work/tools/fastchess
-header_dir="$src/app/third_party"
-[ -f "$header_dir/chess.hpp" ] || { echo "no chess.hpp under $header_dir (set FASTCHESS_SRC)"; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+header_dir="$src/app/third_party"
+if [ ! -f "$header_dir/chess.hpp" ]; then
+  tarball=$(ls "$src"/*.tar.gz 2>/dev/null | head -n 1)
+  [ -n "$tarball" ] || { echo "no chess.hpp under $src (set FASTCHESS_SRC)"; exit 2; }
+  tar -xzf "$tarball" -C "$work" --wildcards '*/app/third_party/chess.hpp'
+  header_dir=$(dirname "$(find "$work" -name chess.hpp | head -n 1)")
+fi
 
 ${CXX:-g++} -std=c++17 -O2 -I"$header_dir" -o "$work/reference" "$here/reference/chess960_reference.cpp"
 python3 tools/chess960_positions.py > "$work/starts.txt"
