@@ -247,18 +247,15 @@ TEST(FenSetup, Chess960CastlingFieldsNameTheRooks) {
   };
   testing::Chess960Mode on;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fen);
-    test::OwnedPosition owned;
-    Position* pos = owned.get();
-    setup_from_fen(pos, c.fen);
-    ASSERT_TRUE(position_valid);
-    EXPECT_EQ(pos->state->castling, c.castling);
+    testing::PositionPtr owned = testing::position_from_fen(c.fen);
+    const Position* pos = owned.get();
+    EXPECT_EQ(pos->state->castling, c.castling) << c.fen;
     for (int i = 0; i < 4; ++i) {
       if (!((c.castling >> i) & 1)) continue;
-      EXPECT_EQ(pos->castling_rules.rook_from[i], c.rooks[i]) << "right " << i;
-      EXPECT_EQ(pos->castling_rules.king_from[i], i < 2 ? c.white_king : c.black_king) << "right " << i;
+      EXPECT_EQ(pos->castling_rules.rook_from[i], c.rooks[i]) << c.fen << " right " << i;
+      EXPECT_EQ(pos->castling_rules.king_from[i], i < 2 ? c.white_king : c.black_king) << c.fen << " right " << i;
     }
-    EXPECT_TRUE(test::state_is_fresh(pos));
+    EXPECT_TRUE(test::state_is_fresh(pos)) << c.fen;
   }
 }
 

@@ -1,6 +1,6 @@
-// Long random games: after every make the incremental fields equal a fresh computation, and
-// every unmake gives back the position bit for bit. At each position of the games all legal
-// moves are made and unmade, not only the one played.
+// Long random games (from standard and Chess960 starts): after every make the incremental
+// fields equal a fresh computation, and every unmake gives back the position bit for bit. At
+// each position of the games all legal moves are made and unmade, not only the one played.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,37 +14,20 @@
 #include "frontend/notation.h"
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
-#include "support/chess960_mode.h"
 #include "support/fresh_state.h"
+#include "support/game_starts.h"
 
 namespace tarvelo::test {
 namespace {
 
-// Chess960 starts (read by the engine's FEN set-up with UCI_Chess960 on) have castling rooks and
-// kings on other squares; they play through the same checks.
-struct GameStart {
-  const char* fen;
-  bool chess960;
+const char* const game_starts[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1",  // promotions on both sides at once
 };
-const GameStart game_starts[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
-    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false},
-    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
-    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", false},
-    {"8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1", false},  // promotions on both sides at once
-    {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true},
-    {"nb1r1nkr/ppp1ppp1/2bp4/7p/3P2qP/P6R/1PP1PPP1/NBQRBNK1 w Dhd - 1 9", true},
-    {"q1nrkrbn/pp1pppp1/2p4p/8/P7/5Pb1/BPPPPNPP/Q1NRKRB1 w FDfd - 0 9", true},
-    {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1", true},  // king between two rooks on b1
-    {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", true},  // king beside its destination
-};
-
-void set_up_start(Position* pos, const GameStart& start) {
-  if (!start.chess960) return place_fen(pos, start.fen);
-  testing::Chess960Mode on;
-  setup_from_fen(pos, start.fen);
-}
 
 // "FEN moves m1 m2 ... m" for a failure message.
 std::string game_text(const char* fen, const std::vector<Move>& played, Move m) {
@@ -59,7 +42,7 @@ TEST(MakeUnmake, RandomGamesRestoreEveryField) {
   constexpr int MAX_PLIES = 300;
   std::mt19937 random(20240611);
   int plies_played = 0;
-  for (const GameStart& start : game_starts) {
+  for (const GameStart& start : with_chess960_starts(game_starts)) {
     const char* fen = start.fen;
     for (int game = 0; game < GAMES_PER_START; ++game) {
       OwnedPosition owned;

@@ -1,8 +1,8 @@
 // Hash moves and killers are stale by nature, so the pseudo-legality test is the last guard of
-// the board. At positions of random games, every move word (each origin, destination and
-// kind) is put to it: a move it accepts must be one of the position's legal moves or leave the
-// mover's king attacked, and making it must give a consistent position that unmaking restores
-// bit for bit. Every legal move must be accepted.
+// the board. At positions of random games (from standard and Chess960 starts), every move
+// word (each origin, destination and kind) is put to it: a move it accepts must be one of the
+// position's legal moves or leave the mover's king attacked, and making it must give a
+// consistent position that unmaking restores bit for bit. Every legal move must be accepted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,37 +17,20 @@
 #include "frontend/notation.h"
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
-#include "support/chess960_mode.h"
 #include "support/fresh_state.h"
+#include "support/game_starts.h"
 
 namespace tarvelo::test {
 namespace {
 
-// Chess960 starts (read by the engine's FEN set-up with UCI_Chess960 on) have castling rooks and
-// kings on other squares; they play through the same checks.
-struct GameStart {
-  const char* fen;
-  bool chess960;
+const char* const game_starts[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",        // castling both ways, rooks that can stray
+    "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1",           // promotions on both sides at once
+    "4k3/1p1p1p1p/8/P1P1P1P1/8/8/8/4K3 b - - 0 1",  // double pushes beside enemy pawns
 };
-const GameStart game_starts[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
-    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
-    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", false},        // castling both ways, rooks that can stray
-    {"8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1", false},           // promotions on both sides at once
-    {"4k3/1p1p1p1p/8/P1P1P1P1/8/8/8/4K3 b - - 0 1", false},  // double pushes beside enemy pawns
-    {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true},
-    {"nb1r1nkr/ppp1ppp1/2bp4/7p/3P2qP/P6R/1PP1PPP1/NBQRBNK1 w Dhd - 1 9", true},
-    {"q1nrkrbn/pp1pppp1/2p4p/8/P7/5Pb1/BPPPPNPP/Q1NRKRB1 w FDfd - 0 9", true},
-    {"rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1", true},  // king between two rooks on b1
-    {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", true},  // king beside its destination
-};
-
-void set_up_start(Position* pos, const GameStart& start) {
-  if (!start.chess960) return place_fen(pos, start.fen);
-  testing::Chess960Mode on;
-  setup_from_fen(pos, start.fen);
-}
 
 bool mover_king_attacked(const Position* pos) {
   // After the move the other side is to move; its attacks are those of the current PlyState.
@@ -66,7 +49,7 @@ TEST(PseudoLegalProperty, EveryMoveWordAtRandomGamePositions) {
   constexpr int EVERY_NTH_PLY = 3;
   std::mt19937 random(20261225);
   int positions = 0, in_check = 0, accepted_illegal = 0;
-  for (const GameStart& start : game_starts) {
+  for (const GameStart& start : with_chess960_starts(game_starts)) {
     for (int game = 0; game < GAMES_PER_START; ++game) {
       OwnedPosition owned;
       Position* pos = owned.get();
