@@ -84,6 +84,56 @@ inline void place_king(Position* pos, int sq) {
   set_king_square<Us>(pos, sq);
 }
 
+// Pushes the new PlyState with the fields make gathered.
+inline void push_state(Position* pos, Move m, uint64_t key, uint64_t pawn_key, uint32_t material,
+                       PackedScore psq, uint8_t castling, uint8_t rule50, uint8_t ep_square,
+                       PieceCode captured) {
+  PlyState* st = pos->state + 1;
+  st->key = key;
+  st->pawn_key = pawn_key;
+  st->material = material;
+  st->psq = psq;
+  st->castling = castling;
+  st->rule50 = rule50;
+  st->ep_square = ep_square;
+  st->captured = captured;
+  st->move = m;
+  pos->state = st;
+  pos->key_history[++pos->key_count] = key;
+#ifdef TARVELO_CHECKED
+  check_position_after(pos, "make", m);
+#endif
+}
+
+inline void pop_state(Position* pos, [[maybe_unused]] Move m) {
+  pos->state--;
+  pos->key_count--;
+#ifdef TARVELO_CHECKED
+  check_position_after(pos, "unmake", m);
+#endif
+}
+
+// The rest of make for a castling, given the keys and rights make has brought up to date. The
+// king leaves first and arrives last, so that any overlap of the two pieces' squares
+// (Chess960) comes out right.
+template <Color Us>
+[[gnu::noinline]] void make_castling(Position* pos, Move m, uint64_t key, uint64_t pawn_key,
+                                     uint8_t castling) {
+  using S = Side<Us>;
+  const int from = move_from(m), to = move_to(m);
+  PackedScore psq = pos->state->psq;
+  lift_king<Us>(pos, from);
+  move_castling_rook<Us>(pos, to, &key, &psq);
+  place_king<Us>(pos, to);
+  psq += psq_table[S::KING][to] - psq_table[S::KING][from];
+  const uint64_t z = zobrist[S::KING][from] ^ zobrist[S::KING][to];
+  key ^= z;
+  pawn_key ^= z;
+  pos->side_to_move ^= 1;
+  pos->height++;
+  push_state(pos, m, key, pawn_key, pos->state->material, psq, castling, 0, 0, EMPTY);
+}
+
 }  // namespace
 
 template <Color Us>
@@ -102,6 +152,20 @@ void uncastle_rook(Position* pos, int king_to) {
   pos->board[origin] = S::ROOK;
 }
 
+namespace {
+
+// The rest of unmake for a castling (the side to move and the height already restored).
+template <Color Us>
+[[gnu::noinline]] void unmake_castling(Position* pos, Move m) {
+  const int from = move_from(m), to = move_to(m);
+  lift_king<Us>(pos, to);
+  uncastle_rook<Us>(pos, to);
+  place_king<Us>(pos, from);
+  pop_state(pos, m);
+}
+
+}  // namespace
+
 // The incremental fields are gathered in locals and stored once at the end: the board is an
 // array of bytes, and every store into it would otherwise force the fields of the new
 // PlyState to be reloaded from memory.
@@ -119,7 +183,6 @@ void make_move(Position* pos, Move m) {
   }
 
   const PlyState* prev = pos->state;
-  PlyState* st = pos->state + 1;
   uint64_t key = prev->key ^ side_key;
   uint64_t pawn_key = prev->pawn_key;
   uint32_t material = prev->material;
@@ -134,99 +197,76 @@ void make_move(Position* pos, Move m) {
   pawn_key ^= lost_rights;
   if (prev->ep_square) key ^= ep_keys[prev->ep_square & 7];
 
-  PieceCode c = EMPTY;
+  // Castling is made out of line: the common moves keep their code as it is.
   if (kind == MOVE_CASTLE) [[unlikely]] {
-    // The king leaves first and arrives last, so that any overlap of the two pieces'
-    // squares (Chess960) comes out right.
-    lift_king<Us>(pos, from);
-    move_castling_rook<Us>(pos, to, &key, &psq);
-    place_king<Us>(pos, to);
-    psq += psq_table[S::KING][to] - psq_table[S::KING][from];
-    const uint64_t z = zobrist[S::KING][from] ^ zobrist[S::KING][to];
-    key ^= z;
-    pawn_key ^= z;
-    pos->side_to_move ^= 1;
-    pos->height++;
+    make_castling<Us>(pos, m, key, pawn_key, castling);
+    return;
+  }
+
+  const PieceCode p = pos->board[from];
+  const PieceCode c = pos->board[to];
+  const Bitboard from_bit = bit(from), to_bit = bit(to);
+  pos->board[from] = EMPTY;
+  pos->bitboards[S::all] ^= from_bit | to_bit;
+  pos->bitboards[p] ^= from_bit | to_bit;
+  occupancy_remove(pos, from);
+
+  psq += psq_table[p][to] - psq_table[p][from];
+  const uint64_t z = zobrist[p][from] ^ zobrist[p][to];
+  key ^= z;
+  if (p == S::PAWN || p == S::KING) pawn_key ^= z;
+
+  pos->side_to_move ^= 1;
+  pos->height++;
+
+  if (p == S::KING) set_king_square<Us>(pos, to);
+
+  if (c != EMPTY) {
+    // The square stays occupied, so the occupancies keep it.
+    pos->bitboards[T::all] ^= to_bit;
+    pos->bitboards[c] ^= to_bit;
+    material -= material_weight[c];
+    psq -= psq_table[c][to];
+    if (c == T::PAWN) pawn_key ^= zobrist[c][to];
+    key ^= zobrist[c][to];
     rule50 = 0;
   } else {
-    c = pos->board[to];
-    const PieceCode p = pos->board[from];
-    const Bitboard from_bit = bit(from), to_bit = bit(to);
-    pos->board[from] = EMPTY;
-    pos->bitboards[S::all] ^= from_bit | to_bit;
-    pos->bitboards[p] ^= from_bit | to_bit;
-    occupancy_remove(pos, from);
+    occupancy_add(pos, to);
+  }
 
-    psq += psq_table[p][to] - psq_table[p][from];
-    const uint64_t z = zobrist[p][from] ^ zobrist[p][to];
-    key ^= z;
-    if (p == S::PAWN || p == S::KING) pawn_key ^= z;
+  pos->board[to] = p;
 
-    pos->side_to_move ^= 1;
-    pos->height++;
-
-    if (p == S::KING) set_king_square<Us>(pos, to);
-
-    if (c != EMPTY) {
-      // The square stays occupied, so the occupancies keep it.
-      pos->bitboards[T::all] ^= to_bit;
-      pos->bitboards[c] ^= to_bit;
-      material -= material_weight[c];
-      psq -= psq_table[c][to];
-      if (c == T::PAWN) pawn_key ^= zobrist[c][to];
-      key ^= zobrist[c][to];
-      rule50 = 0;
-    } else {
-      occupancy_add(pos, to);
-    }
-
-    pos->board[to] = p;
-
-    if (p == S::PAWN) {
-      rule50 = 0;
-      if (kind == MOVE_EN_PASSANT) {
-        const int x = to ^ 8;  // the captured pawn stands behind the destination
-        pos->bitboards[T::all] &= square_clear[x];
-        pos->bitboards[T::PAWN] &= square_clear[x];
-        occupancy_remove(pos, x);
-        material -= material_weight[T::PAWN];
-        psq -= psq_table[T::PAWN][x];
-        key ^= zobrist[T::PAWN][x];
-        pawn_key ^= zobrist[T::PAWN][x];
-        pos->board[x] = EMPTY;
-      } else if (kind >= MOVE_PROMO_KNIGHT) {
-        PieceCode n = promotion_piece[S::base + kind];
-        if (n == S::LIGHT_BISHOP && is_dark_square(to)) n = S::DARK_BISHOP;
-        pos->board[to] = n;
-        // A second piece of the promoted kind may not fit the material table's counts.
-        if (pos->bitboards[n]) material |= MATERIAL_UNUSUAL;
-        pos->bitboards[S::PAWN] ^= to_bit;
-        pos->bitboards[n] |= to_bit;
-        material += material_weight[n] - material_weight[S::PAWN];
-        psq += psq_table[n][to] - psq_table[S::PAWN][to];
-        key ^= zobrist[n][to] ^ zobrist[S::PAWN][to];
-        pawn_key ^= zobrist[S::PAWN][to];
-      } else if ((to ^ from) == 16 && (pos->bitboards[T::PAWN] & ep_neighbours<Us>(to & 7))) {
-        ep_square = static_cast<uint8_t>((from + to) / 2);
-        key ^= ep_keys[ep_square & 7];
-      }
+  if (p == S::PAWN) {
+    rule50 = 0;
+    if (kind == MOVE_EN_PASSANT) {
+      const int x = to ^ 8;  // the captured pawn stands behind the destination
+      pos->bitboards[T::all] &= square_clear[x];
+      pos->bitboards[T::PAWN] &= square_clear[x];
+      occupancy_remove(pos, x);
+      material -= material_weight[T::PAWN];
+      psq -= psq_table[T::PAWN][x];
+      key ^= zobrist[T::PAWN][x];
+      pawn_key ^= zobrist[T::PAWN][x];
+      pos->board[x] = EMPTY;
+    } else if (kind >= MOVE_PROMO_KNIGHT) {
+      PieceCode n = promotion_piece[S::base + kind];
+      if (n == S::LIGHT_BISHOP && is_dark_square(to)) n = S::DARK_BISHOP;
+      pos->board[to] = n;
+      // A second piece of the promoted kind may not fit the material table's counts.
+      if (pos->bitboards[n]) material |= MATERIAL_UNUSUAL;
+      pos->bitboards[S::PAWN] ^= to_bit;
+      pos->bitboards[n] |= to_bit;
+      material += material_weight[n] - material_weight[S::PAWN];
+      psq += psq_table[n][to] - psq_table[S::PAWN][to];
+      key ^= zobrist[n][to] ^ zobrist[S::PAWN][to];
+      pawn_key ^= zobrist[S::PAWN][to];
+    } else if ((to ^ from) == 16 && (pos->bitboards[T::PAWN] & ep_neighbours<Us>(to & 7))) {
+      ep_square = static_cast<uint8_t>((from + to) / 2);
+      key ^= ep_keys[ep_square & 7];
     }
   }
 
-  st->key = key;
-  st->pawn_key = pawn_key;
-  st->material = material;
-  st->psq = psq;
-  st->castling = castling;
-  st->rule50 = rule50;
-  st->ep_square = ep_square;
-  st->captured = c;
-  st->move = m;
-  pos->state = st;
-  pos->key_history[++pos->key_count] = key;
-#ifdef TARVELO_CHECKED
-  check_position_after(pos, "make", m);
-#endif
+  push_state(pos, m, key, pawn_key, material, psq, castling, rule50, ep_square, c);
 }
 
 template <Color Us>
@@ -238,48 +278,44 @@ void unmake_move(Position* pos, Move m) {
   pos->side_to_move ^= 1;
   pos->height--;
 
+  // Castling is unmade out of line, as it is made.
   if (kind == MOVE_CASTLE) [[unlikely]] {
-    lift_king<Us>(pos, to);
-    uncastle_rook<Us>(pos, to);
-    place_king<Us>(pos, from);
-  } else {
-    const Bitboard from_bit = bit(from), to_bit = bit(to);
-    PieceCode p = pos->board[to];
-    if (kind >= MOVE_PROMO_KNIGHT) {
-      // The promoted piece leaves to; the pawn comes back to from.
-      pos->bitboards[p] ^= to_bit;
-      p = S::PAWN;
-      pos->bitboards[p] ^= from_bit;
-    } else {
-      pos->bitboards[p] ^= from_bit | to_bit;
-    }
-    pos->bitboards[S::all] ^= from_bit | to_bit;
-    const PieceCode c = pos->state->captured;
-    pos->board[from] = p;
-    pos->board[to] = c;
-    if (p == S::KING) set_king_square<Us>(pos, from);
-    occupancy_add(pos, from);
+    unmake_castling<Us>(pos, m);
+    return;
+  }
 
-    if (c != EMPTY) {
-      pos->bitboards[T::all] |= to_bit;
-      pos->bitboards[c] |= to_bit;
-    } else {
-      occupancy_remove(pos, to);
-      if (kind == MOVE_EN_PASSANT) {
-        const int x = to ^ 8;
-        pos->board[x] = T::PAWN;
-        pos->bitboards[T::all] |= square_bit[x];
-        pos->bitboards[T::PAWN] |= square_bit[x];
-        occupancy_add(pos, x);
-      }
+  const Bitboard from_bit = bit(from), to_bit = bit(to);
+  PieceCode p = pos->board[to];
+  if (kind >= MOVE_PROMO_KNIGHT) {
+    // The promoted piece leaves to; the pawn comes back to from.
+    pos->bitboards[p] ^= to_bit;
+    p = S::PAWN;
+    pos->bitboards[p] ^= from_bit;
+  } else {
+    pos->bitboards[p] ^= from_bit | to_bit;
+  }
+  pos->bitboards[S::all] ^= from_bit | to_bit;
+  const PieceCode c = pos->state->captured;
+  pos->board[from] = p;
+  pos->board[to] = c;
+  if (p == S::KING) set_king_square<Us>(pos, from);
+  occupancy_add(pos, from);
+
+  if (c != EMPTY) {
+    pos->bitboards[T::all] |= to_bit;
+    pos->bitboards[c] |= to_bit;
+  } else {
+    occupancy_remove(pos, to);
+    if (kind == MOVE_EN_PASSANT) {
+      const int x = to ^ 8;
+      pos->board[x] = T::PAWN;
+      pos->bitboards[T::all] |= square_bit[x];
+      pos->bitboards[T::PAWN] |= square_bit[x];
+      occupancy_add(pos, x);
     }
   }
 
-  pos->state--;
-  pos->key_count--;
-#ifdef TARVELO_CHECKED
-  check_position_after(pos, "unmake", m);
-#endif
+  pop_state(pos, m);
 }
 
 void make_null_move(Position* pos) {
