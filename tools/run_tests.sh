@@ -38,15 +38,17 @@ cmake -S . -B build-checked -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=OFF -DTA
   -DTARVELO_CHECKED=ON >/dev/null
 cmake --build build-checked -j "$jobs"
 
-# engine_search ENGINE THREADS DEPTH FEN: one "go depth" through ENGINE; fails unless the
-# engine answers with a bestmove and ends cleanly (a failed check of the checked build aborts
-# it with a report). The engine's output is left in search_output.
+# engine_search ENGINE THREADS DEPTH FEN [OPTION_LINE]: one "go depth" through ENGINE (after
+# OPTION_LINE, a setoption command, when given); fails unless the engine answers with a
+# bestmove and ends cleanly (a failed check of the checked build aborts it with a report).
+# The engine's output is left in search_output.
 search_output=""
 engine_search() {
-  local engine="$1" threads="$2" depth="$3" fen="$4" line="" answered=0 status=0
+  local engine="$1" threads="$2" depth="$3" fen="$4" option="${5:-}" line="" answered=0 status=0
   search_output=""
   coproc ENGINE { "$engine" 2>&1; }
   local engine_in="${ENGINE[1]}" engine_out="${ENGINE[0]}" engine_pid="$ENGINE_PID"
+  [ -n "$option" ] && printf '%s\n' "$option" >&"$engine_in"
   printf 'setoption name Hash value 16\nsetoption name NumCPUs value %s\nposition fen %s\ngo depth %s\n' \
     "$threads" "$fen" "$depth" >&"$engine_in"
   while IFS= read -r -t 300 line <&"$engine_out"; do
@@ -63,7 +65,7 @@ engine_search() {
     echo "$search_output" | grep -v '^info currmove' | tail -n 20
     return 1
   fi
-  echo "ok: $engine, NumCPUs $threads, go depth $depth, $fen"
+  echo "ok: $engine, NumCPUs $threads, go depth $depth, $fen${option:+ ($option)}"
 }
 
 checked_positions=(
@@ -76,6 +78,16 @@ checked_positions=(
 for fen in "${checked_positions[@]}"; do
   engine_search build-checked/tarvelo 1 12 "$fen"
   engine_search build-checked/tarvelo 4 12 "$fen"
+done
+# Chess960: castling rooks off the corners, a king beside its destination, one side's rights.
+chess960_positions=(
+  "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9"
+  "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1"
+  "qbbnnrkr/2pp2pp/p7/1p2pp2/8/P3PP2/1PPP1KPP/QBBNNR1R w hf - 0 9"
+)
+for fen in "${chess960_positions[@]}"; do
+  engine_search build-checked/tarvelo 1 12 "$fen" "setoption name UCI_Chess960 value true"
+  engine_search build-checked/tarvelo 4 12 "$fen" "setoption name UCI_Chess960 value true"
 done
 build-checked/tarvelo-tool bench 10 | tail -n 3
 

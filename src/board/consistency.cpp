@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/castling.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "board/types.h"
@@ -97,6 +98,16 @@ std::string state_inconsistency(const Position* pos) {
   if (st->pawn_key != f.pawn_key) add("pawn_key", st->pawn_key, f.pawn_key);
   if ((st->material & ~MATERIAL_UNUSUAL) != f.material) add("material", st->material, f.material);
   if (st->psq != f.psq) add("psq", static_cast<uint32_t>(st->psq), static_cast<uint32_t>(f.psq));
+  const CastlingRules& rules = pos->castling_rules;
+  for (int i = 0; i < 4; ++i) {
+    const PieceCode king = i < 2 ? WHITE_KING : BLACK_KING, rook = i < 2 ? WHITE_ROOK : BLACK_ROOK;
+    if (((st->castling >> i) & 1) == 0 ||
+        (pos->board[rules.king_from[i]] == king && pos->board[rules.rook_from[i]] == rook))
+      continue;
+    if (!out.empty()) out += "; ";
+    out += "castling right " + std::to_string(1 << i) + " held without its king on " +
+           square_name(rules.king_from[i]) + " and rook on " + square_name(rules.rook_from[i]);
+  }
   return out;
 }
 

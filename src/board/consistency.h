@@ -26,7 +26,8 @@ FreshState compute_fresh_state(const Position* pos);
 // occupancies and the king squares agree with board[]; otherwise the first mismatch.
 std::string board_inconsistency(const Position* pos);
 // Empty when key, pawn_key, material word (ignoring MATERIAL_UNUSUAL) and psq of pos->state
-// equal compute_fresh_state; otherwise every field that differs.
+// equal compute_fresh_state and every castling right held has its king and rook on their
+// start squares; otherwise every field that differs.
 std::string state_inconsistency(const Position* pos);
 // The board check, then the state check: empty when both pass.
 std::string position_inconsistency(const Position* pos);

@@ -1,5 +1,6 @@
 #include "board/make_move.h"
 
+#include "board/castling.h"
 #include "board/consistency.h"
 #include "board/geometry.h"
 #include "board/keys.h"
@@ -41,35 +42,96 @@ inline void toggle_rook(Position* pos, int a, int b) {
   pos->occupied_diag_a1h8 ^= set_diag_a1h8[a] | set_diag_a1h8[b];
 }
 
-// Origin and destination of the rook for a king arriving on king_to; false when king_to is
-// not a castling destination.
+// The right castled by a king arriving on king_to (g1 or c1 as seen from Us).
 template <Color Us>
-inline bool castling_rook_squares(int king_to, int* origin, int* destination) {
+constexpr int castling_index(int king_to) {
   using S = Side<Us>;
-  if (king_to == S::relative_square(G1)) {
-    *origin = S::relative_square(H1);
-    *destination = S::relative_square(F1);
-    return true;
-  }
-  if (king_to == S::relative_square(C1)) {
-    *origin = S::relative_square(A1);
-    *destination = S::relative_square(D1);
-    return true;
-  }
-  return false;
+  return king_to == S::relative_square(G1) ? S::OO_INDEX : S::OOO_INDEX;
 }
 
 // Moves the castling rook for a king arriving on king_to, updating the given key and psq.
+// The king is off the board meanwhile: in Chess960 the rook may start on the king's
+// destination or end on the king's start square, or already stand on its own destination.
 template <Color Us>
 inline void move_castling_rook(Position* pos, int king_to, uint64_t* key, PackedScore* psq) {
   using S = Side<Us>;
-  int origin, destination;
-  if (!castling_rook_squares<Us>(king_to, &origin, &destination)) return;
+  const int i = castling_index<Us>(king_to);
+  const int origin = pos->castling_rules.rook_from[i], destination = CASTLE_ROOK_TO[i];
+  if (origin == destination) return;
   toggle_rook<Us>(pos, origin, destination);
   *psq += psq_table[S::ROOK][destination] - psq_table[S::ROOK][origin];
   *key ^= zobrist[S::ROOK][origin] ^ zobrist[S::ROOK][destination];
   pos->board[origin] = EMPTY;
   pos->board[destination] = S::ROOK;
+}
+
+// Takes the king off `sq` / puts it on `sq`: board, piece sets and occupancies.
+template <Color Us>
+inline void lift_king(Position* pos, int sq) {
+  using S = Side<Us>;
+  pos->board[sq] = EMPTY;
+  pos->bitboards[S::all] &= square_clear[sq];
+  pos->bitboards[S::KING] &= square_clear[sq];
+  occupancy_remove(pos, sq);
+}
+template <Color Us>
+inline void place_king(Position* pos, int sq) {
+  using S = Side<Us>;
+  pos->board[sq] = S::KING;
+  pos->bitboards[S::all] |= square_bit[sq];
+  pos->bitboards[S::KING] |= square_bit[sq];
+  occupancy_add(pos, sq);
+  set_king_square<Us>(pos, sq);
+}
+
+// Pushes the new PlyState with the fields make gathered.
+inline void push_state(Position* pos, Move m, uint64_t key, uint64_t pawn_key, uint32_t material,
+                       PackedScore psq, uint8_t castling, uint8_t rule50, uint8_t ep_square,
+                       PieceCode captured) {
+  PlyState* st = pos->state + 1;
+  st->key = key;
+  st->pawn_key = pawn_key;
+  st->material = material;
+  st->psq = psq;
+  st->castling = castling;
+  st->rule50 = rule50;
+  st->ep_square = ep_square;
+  st->captured = captured;
+  st->move = m;
+  pos->state = st;
+  pos->key_history[++pos->key_count] = key;
+#ifdef TARVELO_CHECKED
+  check_position_after(pos, "make", m);
+#endif
+}
+
+inline void pop_state(Position* pos, [[maybe_unused]] Move m) {
+  pos->state--;
+  pos->key_count--;
+#ifdef TARVELO_CHECKED
+  check_position_after(pos, "unmake", m);
+#endif
+}
+
+// The rest of make for a castling, given the keys and rights make has brought up to date. The
+// king leaves first and arrives last, so that any overlap of the two pieces' squares
+// (Chess960) comes out right.
+template <Color Us>
+[[gnu::noinline]] void make_castling(Position* pos, Move m, uint64_t key, uint64_t pawn_key,
+                                     uint8_t castling) {
+  using S = Side<Us>;
+  const int from = move_from(m), to = move_to(m);
+  PackedScore psq = pos->state->psq;
+  lift_king<Us>(pos, from);
+  move_castling_rook<Us>(pos, to, &key, &psq);
+  place_king<Us>(pos, to);
+  psq += psq_table[S::KING][to] - psq_table[S::KING][from];
+  const uint64_t z = zobrist[S::KING][from] ^ zobrist[S::KING][to];
+  key ^= z;
+  pawn_key ^= z;
+  pos->side_to_move ^= 1;
+  pos->height++;
+  push_state(pos, m, key, pawn_key, pos->state->material, psq, castling, 0, 0, EMPTY);
 }
 
 }  // namespace
@@ -82,12 +144,27 @@ void castle_rook(Position* pos, int king_to) {
 template <Color Us>
 void uncastle_rook(Position* pos, int king_to) {
   using S = Side<Us>;
-  int origin, destination;
-  if (!castling_rook_squares<Us>(king_to, &origin, &destination)) return;
+  const int i = castling_index<Us>(king_to);
+  const int origin = pos->castling_rules.rook_from[i], destination = CASTLE_ROOK_TO[i];
+  if (origin == destination) return;
   toggle_rook<Us>(pos, origin, destination);
   pos->board[destination] = EMPTY;
   pos->board[origin] = S::ROOK;
 }
+
+namespace {
+
+// The rest of unmake for a castling (the side to move and the height already restored).
+template <Color Us>
+[[gnu::noinline]] void unmake_castling(Position* pos, Move m) {
+  const int from = move_from(m), to = move_to(m);
+  lift_king<Us>(pos, to);
+  uncastle_rook<Us>(pos, to);
+  place_king<Us>(pos, from);
+  pop_state(pos, m);
+}
+
+}  // namespace
 
 // The incremental fields are gathered in locals and stored once at the end: the board is an
 // array of bytes, and every store into it would otherwise force the fields of the new
@@ -106,7 +183,6 @@ void make_move(Position* pos, Move m) {
   }
 
   const PlyState* prev = pos->state;
-  PlyState* st = pos->state + 1;
   uint64_t key = prev->key ^ side_key;
   uint64_t pawn_key = prev->pawn_key;
   uint32_t material = prev->material;
@@ -114,11 +190,18 @@ void make_move(Position* pos, Move m) {
   uint8_t rule50 = static_cast<uint8_t>(prev->rule50 + 1);
   uint8_t ep_square = 0;
 
-  const uint8_t castling = prev->castling & castling_mask[from] & castling_mask[to];
+  const uint8_t* kept = pos->castling_rules.kept_rights;
+  const uint8_t castling = prev->castling & kept[from] & kept[to];
   const uint64_t lost_rights = castle_keys[prev->castling ^ castling];
   key ^= lost_rights;
   pawn_key ^= lost_rights;
   if (prev->ep_square) key ^= ep_keys[prev->ep_square & 7];
+
+  // Castling is made out of line: the common moves keep their code as it is.
+  if (kind == MOVE_CASTLE) [[unlikely]] {
+    make_castling<Us>(pos, m, key, pawn_key, castling);
+    return;
+  }
 
   const PieceCode p = pos->board[from];
   const PieceCode c = pos->board[to];
@@ -149,10 +232,6 @@ void make_move(Position* pos, Move m) {
     rule50 = 0;
   } else {
     occupancy_add(pos, to);
-    if (kind == MOVE_CASTLE) {
-      rule50 = 0;
-      move_castling_rook<Us>(pos, to, &key, &psq);
-    }
   }
 
   pos->board[to] = p;
@@ -187,20 +266,7 @@ void make_move(Position* pos, Move m) {
     }
   }
 
-  st->key = key;
-  st->pawn_key = pawn_key;
-  st->material = material;
-  st->psq = psq;
-  st->castling = castling;
-  st->rule50 = rule50;
-  st->ep_square = ep_square;
-  st->captured = c;
-  st->move = m;
-  pos->state = st;
-  pos->key_history[++pos->key_count] = key;
-#ifdef TARVELO_CHECKED
-  check_position_after(pos, "make", m);
-#endif
+  push_state(pos, m, key, pawn_key, material, psq, castling, rule50, ep_square, c);
 }
 
 template <Color Us>
@@ -211,6 +277,12 @@ void unmake_move(Position* pos, Move m) {
 
   pos->side_to_move ^= 1;
   pos->height--;
+
+  // Castling is unmade out of line, as it is made.
+  if (kind == MOVE_CASTLE) [[unlikely]] {
+    unmake_castling<Us>(pos, m);
+    return;
+  }
 
   const Bitboard from_bit = bit(from), to_bit = bit(to);
   PieceCode p = pos->board[to];
@@ -234,9 +306,7 @@ void unmake_move(Position* pos, Move m) {
     pos->bitboards[c] |= to_bit;
   } else {
     occupancy_remove(pos, to);
-    if (kind == MOVE_CASTLE) {
-      uncastle_rook<Us>(pos, to);
-    } else if (kind == MOVE_EN_PASSANT) {
+    if (kind == MOVE_EN_PASSANT) {
       const int x = to ^ 8;
       pos->board[x] = T::PAWN;
       pos->bitboards[T::all] |= square_bit[x];
@@ -245,11 +315,7 @@ void unmake_move(Position* pos, Move m) {
     }
   }
 
-  pos->state--;
-  pos->key_count--;
-#ifdef TARVELO_CHECKED
-  check_position_after(pos, "unmake", m);
-#endif
+  pop_state(pos, m);
 }
 
 void make_null_move(Position* pos) {
@@ -309,31 +375,20 @@ bool move_is_pseudo_legal(Position* pos, Move m) {
   auto ours = [](PieceCode q) { return q != EMPTY && is_black_piece(q) == (Us == BLACK); };
 
   if (!ours(p)) return false;
-  if (ours(c) || c == T::KING) return false;
-  if (kind == 2) return false;  // no move has this kind
-
   const Bitboard enemy_attacks = attacks_of<S::them>(pos->state);
   // A castle-kind move is the castling of the king from its start square or nothing: make
   // moves a rook along with it, and with any other piece, or from an attacked square (no
   // castling out of check; the generators never offer it, but a stale hash move or killer
-  // could), that rook move would corrupt the board.
+  // could), that rook move would corrupt the board. It is tested before the destination,
+  // which in Chess960 may hold the castling rook or the king itself.
   if (kind == MOVE_CASTLE) {
-    if (p != S::KING || from != S::relative_square(E1) || (enemy_attacks & square_bit[from])) return false;
-    const Bitboard empty_squares = ~pos->occupied;
-    if (to == S::relative_square(G1)) {
-      const Bitboard path = square_bit[S::relative_square(F1)] | square_bit[S::relative_square(G1)];
-      return (pos->state->castling & S::OO) && (empty_squares & path) == path &&
-             !(enemy_attacks & path);
-    }
-    if (to == S::relative_square(C1)) {
-      const Bitboard path = square_bit[S::relative_square(B1)] | square_bit[S::relative_square(C1)] |
-                            square_bit[S::relative_square(D1)];
-      const Bitboard king_path = square_bit[S::relative_square(C1)] | square_bit[S::relative_square(D1)];
-      return (pos->state->castling & S::OOO) && (empty_squares & path) == path &&
-             !(enemy_attacks & king_path);
-    }
-    return false;
+    const int i = castling_index_of(to);
+    if (i != S::OO_INDEX && i != S::OOO_INDEX) return false;
+    return p == S::KING && from == pos->castling_rules.king_from[i] &&
+           castling_open(pos->castling_rules, pos->state->castling, i, pos->occupied, enemy_attacks);
   }
+  if (ours(c) || c == T::KING) return false;
+  if (kind == 2) return false;  // no move has this kind
 
   if (p == S::PAWN) {
     // Promotion kinds belong to moves onto the last rank, and those need one.

@@ -32,7 +32,9 @@ template <Color Us>
 void make_move(Position* pos, Move m);
 template <Color Us>
 void unmake_move(Position* pos, Move m);
-// Moves the castling rook for a king arriving on `king_to` (key and psq too / board only).
+// Moves the castling rook for a king arriving on `king_to` (key and psq too / board only),
+// from the start square the position's castling rules give it; make and unmake call them
+// while the king is off the board, since in Chess960 the two may use each other's squares.
 template <Color Us>
 void castle_rook(Position* pos, int king_to);
 template <Color Us>

@@ -36,6 +36,9 @@ struct Side {
   static constexpr int toward_h = C == WHITE ? 9 : -7;
   static constexpr uint8_t OO = C == WHITE ? WHITE_OO : BLACK_OO;
   static constexpr uint8_t OOO = C == WHITE ? WHITE_OOO : BLACK_OOO;
+  // Indexes of the two rights in the castling rules (board/castling.h).
+  static constexpr int OO_INDEX = C == WHITE ? 0 : 2;
+  static constexpr int OOO_INDEX = OO_INDEX + 1;
 
   // The square as seen from this side (White's squares unchanged, Black's flipped by rank).
   static constexpr int relative_square(int sq) { return C == WHITE ? sq : sq ^ 56; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/geometry.h"
 #include "board/keys.h"
 #include "eval/evaluate.h"
@@ -58,6 +59,61 @@ constexpr CastlingText CASTLING_TEXTS[16] = {
     {"Kq", 9},    {"q", 8},    {"KQk", 7},  {"Qk", 6},  {"Kk", 5},   {"k", 4},
     {"KQ", 3},    {"Q", 2},    {"K", 1},    {"-", 0},
 };
+
+// The Chess960 castling field: "-", or letters in any order, each right at most once: a file
+// letter names the rook on that file (upper case White's, lower case Black's: Shredder-FEN
+// "HAha"), and K, Q, k, q name the outermost rook on that side of the king (X-FEN). A right
+// needs its king on the back rank and a rook of its colour on that rank on that side of the
+// king. Fills the rights, the kings' squares (E1/E8 for a king off its back rank) and the
+// rooks of the rights; false when the field is no such text.
+bool read_chess960_castling(const Position* pos, const char* text, uint8_t* rights, int kings[2],
+                            int rooks[4]) {
+  const PieceCode* board = pos->board;
+  kings[0] = E1;
+  kings[1] = E8;
+  rooks[0] = H1;
+  rooks[1] = A1;
+  rooks[2] = H8;
+  rooks[3] = A8;
+  bool king_home[2] = {false, false};
+  for (int colour = 0; colour < 2; ++colour) {
+    const int rank = colour == 0 ? 0 : 7;
+    for (int file = 0; file < 8; ++file) {
+      if (board[make_square(file, rank)] == (colour == 0 ? WHITE_KING : BLACK_KING)) {
+        kings[colour] = make_square(file, rank);
+        king_home[colour] = true;
+      }
+    }
+  }
+  *rights = 0;
+  if (std::strcmp(text, "-") == 0) return true;
+  if (*text == '\0') return false;
+  for (const char* c = text; *c != '\0'; ++c) {
+    const int colour = *c >= 'A' && *c <= 'Z' ? 0 : 1;
+    const int rank = colour == 0 ? 0 : 7;
+    const PieceCode rook = colour == 0 ? WHITE_ROOK : BLACK_ROOK;
+    const int king_file = file_of(kings[colour]);
+    const char letter = static_cast<char>(*c | 0x20);
+    int rook_file = -1;
+    if (letter == 'k') {
+      for (int f = 7; f > king_file && rook_file < 0; --f)
+        if (board[make_square(f, rank)] == rook) rook_file = f;
+    } else if (letter == 'q') {
+      for (int f = 0; f < king_file && rook_file < 0; ++f)
+        if (board[make_square(f, rank)] == rook) rook_file = f;
+    } else if (letter >= 'a' && letter <= 'h') {
+      if (board[make_square(letter - 'a', rank)] == rook) rook_file = letter - 'a';
+    } else {
+      return false;
+    }
+    if (!king_home[colour] || rook_file < 0 || rook_file == king_file) return false;
+    const int index = 2 * colour + (rook_file < king_file ? 1 : 0);
+    if ((*rights >> index) & 1) return false;
+    *rights = static_cast<uint8_t>(*rights | (1 << index));
+    rooks[index] = make_square(rook_file, rank);
+  }
+  return true;
+}
 
 // The piece code of a placement letter on a square; EMPTY for a letter that is no piece.
 PieceCode piece_of_letter(char c, int sq) {
@@ -148,11 +204,18 @@ const char* setup_from_fen(Position* pos, const char* text) {
 
   read_field(&p, &word);
   bool known = false;
-  for (const CastlingText& c : CASTLING_TEXTS) {
-    if (!word.cut() && std::strcmp(word.text, c.text) == 0) {
-      s->castling = c.rights;
-      known = true;
-      break;
+  if (chess960_enabled) {
+    int kings[2], rooks[4];
+    known = !word.cut() && read_chess960_castling(pos, word.text, &s->castling, kings, rooks);
+    if (known) set_castling_rules(&pos->castling_rules, kings[0], kings[1], rooks);
+  } else {
+    set_standard_castling_rules(&pos->castling_rules);
+    for (const CastlingText& c : CASTLING_TEXTS) {
+      if (!word.cut() && std::strcmp(word.text, c.text) == 0) {
+        s->castling = c.rights;
+        known = true;
+        break;
+      }
     }
   }
   if (!known) fen_error("FEN oo %s\n", word.text);
@@ -265,14 +328,14 @@ void init_position(Position* pos) {
 
   // A right needs its king and rook still on their starting squares.
   const PieceCode* board = pos->board;
+  const CastlingRules& rules = pos->castling_rules;
   uint8_t rights = s->castling;
-  bool white_home = board[E1] == WHITE_KING;
-  bool black_home = board[E8] == BLACK_KING;
-  if (((rights & WHITE_OO) && !(white_home && board[H1] == WHITE_ROOK)) ||
-      ((rights & WHITE_OOO) && !(white_home && board[A1] == WHITE_ROOK)) ||
-      ((rights & BLACK_OO) && !(black_home && board[H8] == BLACK_ROOK)) ||
-      ((rights & BLACK_OOO) && !(black_home && board[A8] == BLACK_ROOK)))
-    position_error("arrocco illegale");
+  for (int i = 0; i < 4; ++i) {
+    const PieceCode king = i < 2 ? WHITE_KING : BLACK_KING;
+    const PieceCode rook = i < 2 ? WHITE_ROOK : BLACK_ROOK;
+    if (((rights >> i) & 1) && !(board[rules.king_from[i]] == king && board[rules.rook_from[i]] == rook))
+      position_error("arrocco illegale");
+  }
 
   s->key ^= castle_keys[rights];
   if (s->ep_square != 0) s->key ^= ep_keys[file_of(s->ep_square)];

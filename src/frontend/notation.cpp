@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/make_move.h"
 #include "board/side.h"
 #include "eval/attack_info.h"
 #include "frontend/output.h"
+#include "frontend/settings.h"
 #include "frontend/time_control.h"
 #include "movegen/generate.h"
 #include "movegen/move_list.h"
@@ -43,7 +45,18 @@ Move encode_move_word(const Position* pos, const char* word, size_t length) {
   int to = make_square(word[2] - 'a', word[3] - '1');
   int kind = MOVE_NORMAL;
   PieceCode mover = piece_kind(pos->board[from]);
-  if (mover == WHITE_KING && (to - from == 2 || from - to == 2)) kind = MOVE_CASTLE;
+  if (chess960_enabled) {
+    // The king takes its own castling rook; inside the engine the move goes to g1 or c1.
+    const PieceCode own_rook = is_black_piece(pos->board[from]) ? BLACK_ROOK : WHITE_ROOK;
+    if (mover == WHITE_KING && pos->board[to] == own_rook && rank_of(from) == rank_of(to)) {
+      const int index = (is_black_piece(own_rook) ? 2 : 0) + (file_of(to) < file_of(from) ? 1 : 0);
+      if (pos->castling_rules.rook_from[index] != to) return 0;
+      to = CASTLE_KING_TO[index];
+      kind = MOVE_CASTLE;
+    }
+  } else if (mover == WHITE_KING && (to - from == 2 || from - to == 2)) {
+    kind = MOVE_CASTLE;
+  }
   if (to != 0 && to == pos->state->ep_square && mover == WHITE_PAWN) kind = MOVE_EN_PASSANT;
   if (length == 5) {
     for (int i = 0; i < 4; ++i)
@@ -96,11 +109,16 @@ char* move_to_text(Move m, char* buffer) {
   }
   int from = move_from(m);
   int to = move_to(m);
+  int kind = move_kind(m);
+  // Chess960 writes castling as the king taking its own rook; the rooks are the game's.
+  if (kind == MOVE_CASTLE && chess960_enabled) {
+    const int index = castling_index_of(to);
+    if (index >= 0) to = root_position.castling_rules.rook_from[index];
+  }
   buffer[0] = static_cast<char>('a' + file_of(from));
   buffer[1] = static_cast<char>('1' + rank_of(from));
   buffer[2] = static_cast<char>('a' + file_of(to));
   buffer[3] = static_cast<char>('1' + rank_of(to));
-  int kind = move_kind(m);
   int length = 4;
   if (kind >= MOVE_PROMO_KNIGHT) buffer[length++] = PROMOTION_LETTERS[kind - MOVE_PROMO_KNIGHT];
   buffer[length] = 0;

@@ -7,7 +7,9 @@
 
 namespace tarvelo {
 
-// Writes the move as e2e4 / e7e8q ("NULL" for 0) into `buffer` (at least 6 bytes).
+// Writes the move as e2e4 / e7e8q ("NULL" for 0) into `buffer` (at least 6 bytes). Castling
+// reads as the king's move (e1g1), or with UCI_Chess960 on as the king taking its own rook
+// (e1h1), the rook being the one of root_position's game. Moves are read the same way.
 char* move_to_text(Move m, char* buffer);
 // The legal move of the position that the word (of `length` characters, not necessarily
 // ended by 0) stands for, or 0. The position is left as it was.

@@ -18,6 +18,9 @@ extern bool smp_enabled;
 extern int64_t num_cpus;
 // "Move Overhead" in milliseconds: taken off the remaining time before the limits of a move.
 extern int64_t move_overhead_ms;
+// UCI_Chess960: FEN castling fields name the castling rooks, castling is written as the
+// king taking its own rook.
+extern bool chess960_enabled;
 
 extern bool search_running;
 extern bool pondering;

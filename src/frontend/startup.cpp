@@ -30,6 +30,7 @@ void initialize_engine() {
   ponder_enabled = false;
   ponderhit_mode = PONDERHIT_SOMETIMES;
   smp_enabled = true;
+  chess960_enabled = false;
 
   smp_init();
   move_poll = poll_input_and_time;  // the board's moves drive the search's input and time poll

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "eval/evaluate.h"
 #include "eval/gain.h"
 #include "eval/pawn.h"
@@ -97,6 +98,11 @@ void apply_option(const char* name, const char* value) {
     static const char* const on[] = {"true", nullptr};
     static const char* const off[] = {"false", nullptr};
     set_flag_from_words(&smp_enabled, value, on, off);
+  }
+  if (equals(name, "UCI_Chess960")) {
+    static const char* const on[] = {"true", nullptr};
+    static const char* const off[] = {"false", nullptr};
+    set_flag_from_words(&chess960_enabled, value, on, off);
   }
   if (equals(name, "Hash")) {
     int64_t mb = leading_integer(value);
@@ -196,6 +202,7 @@ void send_uci_identification() {
       "Sometimes\n");
   print_line("option name Move Overhead type spin default 0 min 0 max %d\n", static_cast<int>(MOVE_OVERHEAD_MAX_MS));
   print_line("option name Clear Hash type button\n");
+  print_line("option name UCI_Chess960 type check default false\n");
   print_line("uciok\n");
 }
 
@@ -206,6 +213,7 @@ void new_game(Position* pos) {
   pos->state = pos->state_stack;
   pos->height = 0;
   pos->state->castling = WHITE_OO | WHITE_OOO | BLACK_OO | BLACK_OOO;
+  set_standard_castling_rules(&pos->castling_rules);
   pos->state->ep_square = 0;
   pos->state->rule50 = 0;
   // The search driver's memory of the previous search: no hash-move shortcut into a new game.

@@ -1,3 +1,4 @@
+#include "board/castling.h"
 #include "board/geometry.h"
 #include "board/side.h"
 #include "eval/gain.h"
@@ -59,24 +60,16 @@ MoveEntry* generate_quiet_moves(Position* pos, MoveEntry* list) {
   const Bitboard rook_checks = (rooks | queens) ? rook_attacks(pos, enemy_king) : 0;
   const Bitboard bishop_checks = (bishops | queens) ? bishop_attacks(pos, enemy_king) : 0;
 
-  // Castling: the king's path must be free and unattacked; for the long castle the rook's
-  // extra square need only be empty.
+  // Castling: both pieces' paths must be free and the king's unattacked; for the standard
+  // long castle the rook's extra square b1 need only be empty.
   const uint8_t rights = st->castling;
-  const int king_from = S::relative_square(E1);
-  if (rights & S::OO) {
-    const Bitboard path = bit(S::relative_square(F1)) | bit(S::relative_square(G1));
-    if (!(pos->occupied & path) && !(enemy_attacks & path)) {
-      const int to = S::relative_square(G1);
+  const CastlingRules& castling = pos->castling_rules;
+  const int king = king_square_of<Us>(pos);
+  for (const int i : {S::OO_INDEX, S::OOO_INDEX}) {
+    if (castling_open(castling, rights, i, pos->occupied, enemy_attacks)) {
+      const int to = CASTLE_KING_TO[i];
       *list++ = static_cast<uint32_t>(history[S::KING][to]) << 16 |
-                entry_of(king_from, to, MOVE_CASTLE);
-    }
-  }
-  if (rights & S::OOO) {
-    const Bitboard path = bit(S::relative_square(C1)) | bit(S::relative_square(D1));
-    if (!(pos->occupied & (path | bit(S::relative_square(B1)))) && !(enemy_attacks & path)) {
-      const int to = S::relative_square(C1);
-      *list++ = static_cast<uint32_t>(history[S::KING][to]) << 16 |
-                entry_of(king_from, to, MOVE_CASTLE);
+                entry_of(king, to, MOVE_CASTLE);
     }
   }
 
@@ -109,7 +102,6 @@ MoveEntry* generate_quiet_moves(Position* pos, MoveEntry* list) {
     list = add_quiets(list, from, bishop_attacks(pos, from) & empty, history[pos->board[from]],
                       bishop_checks);
   }
-  const int king = king_square_of<Us>(pos);
   list = add_quiets(list, king, king_attacks[king] & empty & ~enemy_attacks, history[S::KING], 0);
   for (Bitboard b = piece_set<Us>(pos, WHITE_KNIGHT); b;) {
     int from = pop_lsb(b);

@@ -37,6 +37,7 @@ TEST(PositionConsistency, NamesEachKindOfMismatch) {
       {"material", [](Position* p) { p->state->material += 1; }, "material"},
       {"psq", [](Position* p) { p->state->psq += 1; }, "psq"},
       {"castling rights", [](Position* p) { p->state->castling ^= WHITE_OO; }, "key is"},
+      {"castling rook", [](Position* p) { p->castling_rules.rook_from[1] = B1; }, "castling right 2"},
   };
   for (const Corruption& c : cases) {
     tarvelo::testing::PositionPtr pos = tarvelo::testing::position_from_fen(KIWIPETE_FEN);

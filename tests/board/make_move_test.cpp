@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/side.h"
 #include "board/move_poll.h"
+#include "movegen/move_list.h"
+#include "movegen/perft.h"
+#include "support/chess960_mode.h"
 #include "support/fen_position.h"
 #include "support/fresh_state.h"
 #include "support/positions.h"
@@ -360,5 +364,120 @@ TEST_P(PseudoLegal, Accepts) {
 
 INSTANTIATE_TEST_SUITE_P(Board, PseudoLegal, ::testing::ValuesIn(PSEUDO_LEGAL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Chess960: whatever the start squares, the king ends on g1/c1 and the rook on f1/d1, also
+// when either already stands on its destination or each starts on the other's.
+TEST(Chess960Castling, KingAndRookEndOnTheirSquares) {
+  struct Case {
+    const char* fen;
+    int king_from, king_to, rook_from, rook_to;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", B1, C1, A1, D1},
+      {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", G1, G1, H1, F1},  // king already on g1
+      {"4k3/8/8/8/8/8/8/R4KR1 w GA - 0 1", F1, G1, G1, F1},  // king and rook change places
+      {"4k3/8/8/8/8/8/8/2RK3R w HC - 0 1", D1, C1, C1, D1},
+      {"4k3/8/8/8/8/8/8/3RK2R w HD - 0 1", E1, C1, D1, D1},  // rook already on d1
+      {"rk5r/8/8/8/8/8/8/4K3 b ha - 0 1", B8, C8, A8, D8},
+      {"1rk4r/8/8/8/8/8/8/4K3 b hb - 0 1", C8, C8, B8, D8},  // king already on c8
+  };
+  tarvelo::testing::Chess960Mode on;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    tarvelo::testing::PositionPtr owned = tarvelo::testing::position_from_fen(c.fen);
+    Position* pos = owned.get();
+    pos->thread_index = 1;  // no input poll from a test
+    const bool white = pos->side_to_move == WHITE;
+    const Move m = make_move_code(c.king_from, c.king_to, MOVE_CASTLE);
+    Move legal[MOVE_LIST_SIZE];
+    const int count = generate_legal_moves(pos, legal);
+    EXPECT_NE(std::find(legal, legal + count, m), legal + count) << "castling not generated";
+    const PositionSnapshot before = take_snapshot(pos);
+
+    make_for_side(pos, m);
+    ASSERT_TRUE(board_is_consistent(pos));
+    EXPECT_TRUE(state_is_fresh(pos));
+    EXPECT_EQ(pos->board[c.king_to], white ? WHITE_KING : BLACK_KING);
+    EXPECT_EQ(pos->board[c.rook_to], white ? WHITE_ROOK : BLACK_ROOK);
+    if (c.king_from != c.king_to && c.king_from != c.rook_to) {
+      EXPECT_EQ(pos->board[c.king_from], EMPTY);
+    }
+    if (c.rook_from != c.rook_to && c.rook_from != c.king_to) {
+      EXPECT_EQ(pos->board[c.rook_from], EMPTY);
+    }
+    EXPECT_EQ(pos->state->castling, 0);
+    EXPECT_EQ(pos->state->rule50, 0);
+    EXPECT_EQ(pos->state->captured, EMPTY);
+
+    unmake_for_side(pos, m);
+    EXPECT_TRUE(same_position(before, take_snapshot(pos)));
+  }
+}
+
+// Castling needs every square either piece passes or lands on empty (the two pieces aside)
+// and no square of the king's path, its start and destination included, attacked. A stale
+// castle-kind move of another game's squares is refused.
+TEST(Chess960Castling, GeneratedAndAcceptedByRule) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    int king_from, king_to;
+    bool pseudo_legal, legal;
+  };
+  const Case cases[] = {
+      {"rook path blocked", "4k3/8/8/8/8/8/8/RNK4R w HA - 0 1", C1, C1, false, false},
+      {"king destination taken", "4k3/8/8/8/8/8/8/1RK3NR w HB - 0 1", C1, G1, false, false},
+      {"rook destination taken", "4k3/8/8/8/8/8/8/5BKR w H - 0 1", G1, G1, false, false},
+      {"king path attacked", "4k3/8/8/8/8/8/5r2/1RK4R w HB - 0 1", C1, G1, false, false},
+      {"king in check", "1r2k3/8/8/8/8/8/8/RK5R w HA - 0 1", B1, C1, false, false},
+      {"king on g1 attacked", "4k3/8/8/8/8/8/6r1/R5KR w HA - 0 1", G1, G1, false, false},
+      {"rook square attacked", "r3k3/8/8/8/8/8/8/R1K4R w HA - 0 1", C1, C1, true, true},
+      {"rook destination attacked", "4k3/8/8/8/8/8/5r2/R5KR w HA - 0 1", G1, G1, true, true},
+      {"rook stops a rank attack", "4k3/8/8/8/8/8/8/rR3K2 w B - 0 1", F1, C1, true, false},
+      {"right not held", "4k3/8/8/8/8/8/8/RK5R w H - 0 1", B1, C1, false, false},
+      {"another game's king square", "4k3/8/8/8/8/8/8/RK5R w HA - 0 1", E1, G1, false, false},
+      {"black, inner rook", "rr1k3r/8/8/8/8/8/8/4K3 b hb - 0 1", D8, C8, true, true},
+  };
+  tarvelo::testing::Chess960Mode on;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tarvelo::testing::PositionPtr owned = tarvelo::testing::position_from_fen(c.fen);
+    Position* pos = owned.get();
+    const Move m = make_move_code(c.king_from, c.king_to, MOVE_CASTLE);
+    Move legal[MOVE_LIST_SIZE];
+    const int count = generate_legal_moves(pos, legal);
+    EXPECT_EQ(std::find(legal, legal + count, m) != legal + count, c.legal);
+    const bool accepted = pos->side_to_move == WHITE ? move_is_pseudo_legal_white(pos, m)
+                                                      : move_is_pseudo_legal_black(pos, m);
+    EXPECT_EQ(accepted, c.pseudo_legal);
+  }
+}
+
+// A right goes with its own rook: moving or losing the other rook of that side keeps it.
+TEST(Chess960Castling, RightsLeaveWithTheirKingOrRook) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    uint8_t castling_after;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/RR1K3R w KB - 0 1", "a1a2", WHITE_OO | WHITE_OOO},
+      {"4k3/8/8/8/8/8/8/RR1K3R w KB - 0 1", "b1b2", WHITE_OO},
+      {"4k3/8/8/8/8/8/b7/RR1K3R b KB - 0 1", "a2b1", WHITE_OO},
+      {"4k3/8/8/8/8/8/8/RR1K3R w KB - 0 1", "d1d2", 0},
+      {"1r1k2rr/8/8/8/8/8/8/4K3 b gb - 0 1", "h8h5", BLACK_OO | BLACK_OOO},
+      {"1r1k2rr/8/8/8/8/8/8/4K3 b gb - 0 1", "g8g5", BLACK_OOO},
+  };
+  tarvelo::testing::Chess960Mode on;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+    tarvelo::testing::PositionPtr owned = tarvelo::testing::position_from_fen(c.fen);
+    Position* pos = owned.get();
+    pos->thread_index = 1;
+    make_for_side(pos, make_move_code(square_from_text(c.move), square_from_text(c.move + 2)));
+    EXPECT_EQ(pos->state->castling, c.castling_after);
+    EXPECT_TRUE(state_is_fresh(pos));
+  }
+}
 
 }  // namespace

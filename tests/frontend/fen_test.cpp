@@ -13,6 +13,7 @@
 #include "frontend/settings.h"
 #include "frontend/time_control.h"
 #include "movegen/perft.h"
+#include "support/chess960_mode.h"
 #include "support/fresh_state.h"
 
 namespace tarvelo {
@@ -65,6 +66,8 @@ TEST(FenSetupDeathTest, MalformedFieldsNameTheField) {
       {kings + " x - - 0 1", "FEN wb x\n"},
       {kings + " w kqKQ - 0 1", "FEN oo kqKQ\n"},
       {kings + " w KQkqK - 0 1", "FEN oo KQkqK\n"},
+      // Rook files are Chess960 castling fields, read only with UCI_Chess960 on.
+      {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "FEN oo HAha\n"},
       {kings + " w - i9 0 1", "FEN ep i9\n"},
       {kings + " w - e 0 1", "FEN ep e\n"},
       // Fields missing at the end of the line.
@@ -77,6 +80,27 @@ TEST(FenSetupDeathTest, MalformedFieldsNameTheField) {
       {kings + " w - e3" + std::string(1100, '3') + " 0 1",
        "FEN ep e3" + std::string(1021, '3') + "\n"},
   };
+  expect_failures("*** FEN ERR ***\n", std::begin(cases), std::end(cases));
+}
+
+// With UCI_Chess960 on, a castling field whose rights do not name rooks of their colour on the
+// back rank, on their side of a king on that rank, is a malformed field.
+TEST(FenSetupDeathTest, Chess960CastlingFieldsNeedTheirRooks) {
+  const std::string frc = "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w ";
+  const ErrorCase cases[] = {
+      {frc + "HAha - 2 9", "FEN oo HAha\n"},    // no rooks on the a-file
+      {frc + "HFhH - 2 9", "FEN oo HFhH\n"},    // a right twice
+      {frc + "KH - 2 9", "FEN oo KH\n"},        // K is the h1 rook again
+      {frc + "GF - 2 9", "FEN oo GF\n"},        // g1 holds the king
+      {frc + "HF- - 2 9", "FEN oo HF-\n"},
+      {frc + "X - 2 9", "FEN oo X\n"},
+      {"4k3/8/8/8/8/8/8/R2K2RR w HG - 0 1", "FEN oo HG\n"},  // two rooks for one right
+      {"4k3/8/8/8/8/8/4K3/R6R w A - 0 1", "FEN oo A\n"},      // king off the back rank
+      {"4k3/8/8/8/8/8/8/R3K2r w H - 0 1", "FEN oo H\n"},      // a rook of the other colour
+      {"4k2R/8/8/8/8/8/8/4K3 b k - 0 1", "FEN oo k\n"},
+      {"r3k3/8/8/8/8/8/8/4K2R w Q - 0 1", "FEN oo Q\n"},
+  };
+  testing::Chess960Mode on;
   expect_failures("*** FEN ERR ***\n", std::begin(cases), std::end(cases));
 }
 
@@ -201,6 +225,40 @@ TEST(FenSetup, EveryCastlingTextHasItsRights) {
     setup_from_fen(owned.get(), (std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + texts[rights] + " - 0 1").c_str());
     EXPECT_EQ(owned->state->castling, rights) << texts[rights];
     EXPECT_TRUE(test::state_is_fresh(owned.get())) << texts[rights];
+  }
+}
+
+// Shredder-FEN file letters and X-FEN KQkq (the outermost rook of that side), in any order.
+TEST(FenSetup, Chess960CastlingFieldsNameTheRooks) {
+  struct Case {
+    const char* fen;
+    int castling;
+    int rooks[4];  // the castling rook of each held right, by right index
+    int white_king, black_king;
+  };
+  const Case cases[] = {
+      {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 15, {H1, F1, H8, F8}, G1, G8},
+      {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w fhFH - 2 9", 15, {H1, F1, H8, F8}, G1, G8},
+      {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9", 15, {H1, F1, H8, F8}, G1, G8},
+      {"b1q1rrkb/pppppppp/3nn3/8/P7/1PPP4/4PPPP/BQNNRKRB w GE - 1 9", 3, {G1, E1, 0, 0}, F1, G8},
+      {"qbbnnrkr/2pp2pp/p7/1p2pp2/8/P3PP2/1PPP1KPP/QBBNNR1R w hf - 0 9", 12, {0, 0, H8, F8}, F2, G8},
+      // Two rooks on one side: X-FEN names the inner one by its file.
+      {"4k3/8/8/8/8/8/8/RR1K3R w KB - 0 1", 3, {H1, B1, 0, 0}, D1, E8},
+      {"4k3/8/8/8/8/8/8/RR1K3R w KQ - 0 1", 3, {H1, A1, 0, 0}, D1, E8},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 15, {H1, A1, H8, A8}, E1, E8},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", 15, {H1, A1, H8, A8}, E1, E8},
+  };
+  testing::Chess960Mode on;
+  for (const Case& c : cases) {
+    testing::PositionPtr owned = testing::position_from_fen(c.fen);
+    const Position* pos = owned.get();
+    EXPECT_EQ(pos->state->castling, c.castling) << c.fen;
+    for (int i = 0; i < 4; ++i) {
+      if (!((c.castling >> i) & 1)) continue;
+      EXPECT_EQ(pos->castling_rules.rook_from[i], c.rooks[i]) << c.fen << " right " << i;
+      EXPECT_EQ(pos->castling_rules.king_from[i], i < 2 ? c.white_king : c.black_king) << c.fen << " right " << i;
+    }
+    EXPECT_TRUE(test::state_is_fresh(pos)) << c.fen;
   }
 }
 

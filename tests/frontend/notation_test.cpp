@@ -1,6 +1,7 @@
 // Move texts: writing moves, and the "moves" list of the "position" command.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "frontend/fen.h"
 #include "frontend/notation.h"
 #include "frontend/settings.h"
+#include "support/chess960_mode.h"
 #include "support/child_process.h"
 
 namespace tarvelo {
@@ -34,12 +36,55 @@ TEST(MoveText, CoordinateNotation) {
   }
 }
 
+struct Placed {
+  int square;
+  PieceCode piece;
+};
+
+// With UCI_Chess960 on, castling is the king taking its own rook, both ways; the rooks are
+// the game's (root_position's). The standard start is no exception: e1h1, not e1g1.
+TEST(MoveText, Chess960CastlingIsTheKingTakingItsRook) {
+  struct Case {
+    const char* command;
+    const char* text;  // the castling as read and written
+    Placed placed[2];  // where king and rook stand after it
+  };
+  const Case cases[] = {
+      {"fen 4k3/8/8/8/8/8/8/RK5R w HA - 0 1", "b1a1", {{C1, WHITE_KING}, {D1, WHITE_ROOK}}},
+      {"fen 4k3/8/8/8/8/8/8/RK5R w HA - 0 1", "b1h1", {{G1, WHITE_KING}, {F1, WHITE_ROOK}}},
+      {"fen 4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "g1h1", {{G1, WHITE_KING}, {F1, WHITE_ROOK}}},
+      {"fen 4k3/8/8/8/8/8/8/RR1K3R w KB - 0 1", "d1b1", {{C1, WHITE_KING}, {D1, WHITE_ROOK}}},
+      {"fen rk5r/8/8/8/8/8/8/4K3 b ha - 0 1", "b8a8", {{C8, BLACK_KING}, {D8, BLACK_ROOK}}},
+      {"startpos moves g1f3 g8f6 g2g3 g7g6 f1g2 f8g7", "e1h1", {{G1, WHITE_KING}, {F1, WHITE_ROOK}}},
+  };
+  testing::Chess960Mode on;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.text);
+    handle_position_command(&root_position, c.command);
+    const Position* pos = &root_position;
+    const int king = pos->side_to_move == WHITE ? pos->white_king_square : pos->black_king_square;
+    const int king_to = c.placed[0].square;
+    char buffer[6];
+    EXPECT_STREQ(move_to_text(make_move_code(king, king_to, MOVE_CASTLE), buffer), c.text);
+    handle_position_command(&root_position, (std::string(c.command) +
+                                             (std::strstr(c.command, " moves ") ? " " : " moves ") + c.text).c_str());
+    for (const Placed& p : c.placed) EXPECT_EQ(root_position.board[p.square], p.piece) << p.square;
+  }
+}
+
+// The engine's own output: castling is the only legal move here, with the king already on g1.
+TEST(MoveText, Chess960BestmoveOfTheEngine) {
+  auto r = testing::run_engine_in_steps(
+      {"setoption name UCI_Chess960 value true\nposition fen k7/8/8/8/8/5q1p/7P/6KR w H - 0 1\n"
+       "go depth 3\n",
+       "quit\n"},
+      "bestmove");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.out.find("\nbestmove g1h1"), std::string::npos) << r.out;
+}
+
 // The list texts need the move generators; without them every move is unknown.
 TEST(MoveList, SpecialMovesAreFoundByTheirText) {
-  struct Placed {
-    int square;
-    PieceCode piece;
-  };
   struct Case {
     const char* command;
     Placed placed[4];
@@ -112,10 +157,18 @@ TEST(MoveList, UnplayableMoveEndsTheProcess) {
       {"fen 4k3/8/8/8/8/8/8/r3K3 w - - 0 1", "e1f1"},                  // stays in check
       {"fen 4k3/8/8/8/8/8/r7/4K3 w - - 0 1", "e1d2"},                  // king into check
       {"fen 4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1", "d2d3"},               // pinned pawn
+      {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1"},            // the Chess960 text
+      {"960 fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1"},        // the standard text
+      {"960 fen 4k3/8/8/8/8/8/8/RR1K3R w KB - 0 1", "d1a1"},           // not the castling rook
+      {"960 fen 4k3/8/8/8/8/8/8/RK5R w H - 0 1", "b1a1"},              // no right
   };
   std::vector<std::string> inputs;
-  for (const Case& c : cases)
-    inputs.push_back("position " + c.position + " moves " + c.word + "\nisready\n");
+  for (const Case& c : cases) {
+    // "960 ": with UCI_Chess960 on.
+    const bool chess960 = c.position.rfind("960 ", 0) == 0;
+    inputs.push_back(std::string(chess960 ? "setoption name UCI_Chess960 value true\n" : "") +
+                     "position " + c.position.substr(chess960 ? 4 : 0) + " moves " + c.word + "\nisready\n");
+  }
   auto results = testing::run_engines(inputs);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::string& word = cases[i].word;

@@ -35,6 +35,7 @@ std::string expected_uci_reply(int cpus) {
          "Sometimes\n"
          "option name Move Overhead type spin default 0 min 0 max 5000\n"
          "option name Clear Hash type button\n"
+         "option name UCI_Chess960 type check default false\n"
          "uciok\n";
 }
 

@@ -2,7 +2,8 @@
 // (it ends at the first line end or NUL byte), with or without "moves ...". An accepted
 // position must be consistent, and so must every position one legal move away (each move
 // made and taken back again) and the root after a two-ply search; a rejected one must end
-// with status 1 and one of the set-up messages.
+// with status 1 and one of the set-up messages. Each input is tried with UCI_Chess960 off and
+// on (castling fields with rook files).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -40,16 +41,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  text = text.substr(0, text.find_first_of(std::string("\n\0", 2)));
-  std::string line = "position fen " + text;
+namespace {
 
+void check_set_up(const std::string& text, bool chess960) {
+  std::string line = "position fen " + text;
   fuzz::reset_engine();
+  chess960_enabled = chess960;
   fuzz::Outcome o = fuzz::run_guarded([&] { execute_command(&root_position, line.data()); });
   if (o.exited) {
     fuzz::check_exit_message(o, fuzz::SETUP_MESSAGES);
-    return 0;
+    return;
   }
   Position* pos = &root_position;
   fuzz::check_position(pos, "after the set-up");
@@ -66,5 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (s.exited) fuzz::fail("the search ended the process", s.output);
   if (pos->state->key != key) fuzz::fail("the search did not restore the root", "");
   fuzz::check_position(pos, "after a search");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text = text.substr(0, text.find_first_of(std::string("\n\0", 2)));
+  check_set_up(text, false);
+  check_set_up(text, true);
   return 0;
 }

@@ -118,6 +118,7 @@ void reset_engine() {
   ponderhit_mode = PONDERHIT_SOMETIMES;
   smp_enabled = true;
   num_cpus = 1;
+  chess960_enabled = false;
   if (tt_entries != fuzz_tt_entries) tt_allocate(FUZZ_HASH_MB);
   if (pawn_table_entries != fuzz_pawn_entries) pawn_table_allocate(FUZZ_PAWN_HASH_MB);
   new_game(&root_position);

@@ -8,6 +8,8 @@
 // accepted exactly when it names a legal move ("e2e4", "e7e8q"; a fifth character that is no
 // promotion letter is ignored), the first other word ends the process with status 1 and
 // "moves? <word>", and an accepted list leaves the position of the replay, consistent.
+// The last positions are Chess960 ones, played with UCI_Chess960 on (castling written as the
+// king taking its own rook, the standard start included).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -26,17 +28,25 @@ using namespace tarvelo;
 
 namespace {
 
-constexpr const char* POSITIONS[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
-    "4k3/1P6/8/8/8/8/6p1/4K3 b - - 0 1",
-    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 99 50",
-    "8/8/8/8/8/4k3/8/4K2R w K - 0 1",
-    "7k/8/8/8/8/8/8/K7 w - - 0 1",
+struct StartPosition {
+  const char* fen;
+  bool chess960;
+};
+constexpr StartPosition POSITIONS[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", false},
+    {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", false},
+    {"4k3/1P6/8/8/8/8/6p1/4K3 b - - 0 1", false},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 99 50", false},
+    {"8/8/8/8/8/4k3/8/4K2R w K - 0 1", false},
+    {"7k/8/8/8/8/8/8/K7 w - - 0 1", false},
+    {"rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1", true},
+    {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true},
+    {"r1k3r1/8/8/8/8/8/8/R1K3R1 w GAga - 0 1", true},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true},
 };
 constexpr int POSITION_COUNT = sizeof POSITIONS / sizeof POSITIONS[0];
 
@@ -104,9 +114,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const char* fen = POSITIONS[data[0] % POSITION_COUNT];
+  const StartPosition& start = POSITIONS[data[0] % POSITION_COUNT];
+  const char* fen = start.fen;
   const bool by_choice = (data[0] & 0x80) != 0;
   // No reset between inputs: the "position" command sets up everything a move list touches.
+  // The engine's position is set up first too: Chess960 move texts name the rooks of its game.
+  chess960_enabled = start.chess960;
+  setup_from_fen(&root_position, fen);
   setup_from_fen(&replay, fen);
 
   // The list as the engine gets it.

@@ -1,6 +1,6 @@
-// Long random games: after every make the incremental fields equal a fresh computation, and
-// every unmake gives back the position bit for bit. At each position of the games all legal
-// moves are made and unmade, not only the one played.
+// Long random games (from standard and Chess960 starts): after every make the incremental
+// fields equal a fresh computation, and every unmake gives back the position bit for bit. At
+// each position of the games all legal moves are made and unmade, not only the one played.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "movegen/perft.h"
 #include "support/fresh_state.h"
 #include "support/positions.h"
+#include "support/game_starts.h"
 
 namespace tarvelo::test {
 namespace {
@@ -42,11 +43,12 @@ TEST(MakeUnmake, RandomGamesRestoreEveryField) {
   constexpr int MAX_PLIES = 300;
   std::mt19937 random(20240611);
   int plies_played = 0;
-  for (const char* fen : game_starts) {
+  for (const GameStart& start : with_chess960_starts(game_starts)) {
+    const char* fen = start.fen;
     for (int game = 0; game < GAMES_PER_START; ++game) {
       OwnedPosition owned;
       Position* pos = owned.get();
-      place_fen(pos, fen);
+      set_up_start(pos, start);
       std::vector<Move> played;
       std::vector<PositionSnapshot> before;
       for (int ply = 0; ply < MAX_PLIES; ++ply) {

@@ -53,6 +53,38 @@ TEST(LegalTool, SortedCoordinateMoves) {
   EXPECT_EQ(r.out, "");
 }
 
+// Chess960 positions: a castling field with files turns Chess960 on by itself, --chess960
+// does it for X-FEN; castling then reads and writes as the king taking its rook.
+TEST(LegalTool, Chess960Positions) {
+  const std::string frc = "4k3/8/8/8/8/8/8/RK5R w ";
+  const std::vector<std::string> fianchettoes = {"startpos", "moves", "g1f3", "g8f6", "g2g3", "g7g6", "f1g2", "f8g7"};
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> present, absent;
+  };
+  std::vector<std::string> frc_startpos = {"--chess960", "legal"}, startpos = {"legal"};
+  frc_startpos.insert(frc_startpos.end(), fianchettoes.begin(), fianchettoes.end());
+  startpos.insert(startpos.end(), fianchettoes.begin(), fianchettoes.end());
+  const Case cases[] = {
+      {{"legal", frc + "HA - 0 1"}, {"b1a1", "b1h1"}, {"b1g1"}},
+      {{"--chess960", "legal", frc + "KQ - 0 1"}, {"b1a1", "b1h1"}, {}},
+      {{"legal", frc + "HA - 0 1", "moves", "b1h1", "e8e7"}, {"g1h1", "f1b1"}, {"g1a1"}},
+      {frc_startpos, {"e1h1"}, {"e1g1"}},
+      {startpos, {"e1g1"}, {"e1h1"}},
+  };
+  for (const Case& c : cases) {
+    auto r = run_tool(c.args);
+    ASSERT_EQ(r.exit_status, 0) << c.args.back() << r.err << r.out;
+    const std::vector<std::string> lines = split_lines(r.out);
+    for (const std::string& m : c.present)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), m), lines.end()) << m << " in\n" << r.out;
+    for (const std::string& m : c.absent)
+      EXPECT_EQ(std::find(lines.begin(), lines.end(), m), lines.end()) << m << " in\n" << r.out;
+  }
+  auto perft = run_tool({"perft", "4", "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9"});
+  EXPECT_NE(perft.out.find("\nnodes=326672\n"), std::string::npos) << perft.out;
+}
+
 TEST(PerftTool, BadArgumentsPrintTheUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {"perft"}, {"perft", "x"}, {"perft", "0"}, {"perft", "2x"}};

@@ -1,8 +1,8 @@
 // Hash moves and killers are stale by nature, so the pseudo-legality test is the last guard of
-// the board. At positions of random games, every move word (each origin, destination and
-// kind) is put to it: a move it accepts must be one of the position's legal moves or leave the
-// mover's king attacked, and making it must give a consistent position that unmaking restores
-// bit for bit. Every legal move must be accepted.
+// the board. At positions of random games (from standard and Chess960 starts), every move
+// word (each origin, destination and kind) is put to it: a move it accepts must be one of the
+// position's legal moves or leave the mover's king attacked, and making it must give a
+// consistent position that unmaking restores bit for bit. Every legal move must be accepted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "movegen/perft.h"
 #include "support/fresh_state.h"
 #include "support/positions.h"
+#include "support/game_starts.h"
 
 namespace tarvelo::test {
 namespace {
@@ -49,11 +50,11 @@ TEST(PseudoLegalProperty, EveryMoveWordAtRandomGamePositions) {
   constexpr int EVERY_NTH_PLY = 3;
   std::mt19937 random(20261225);
   int positions = 0, in_check = 0, accepted_illegal = 0;
-  for (const char* start : game_starts) {
+  for (const GameStart& start : with_chess960_starts(game_starts)) {
     for (int game = 0; game < GAMES_PER_START; ++game) {
       OwnedPosition owned;
       Position* pos = owned.get();
-      place_fen(pos, start);
+      set_up_start(pos, start);
       for (int ply = 0; ply < MAX_PLIES; ++ply) {
         Move legal[MOVE_LIST_SIZE];
         const int count = generate_legal_moves(pos, legal);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/consistency.h"
 #include "board/geometry.h"
 #include "board/make_move.h"
@@ -74,8 +75,9 @@ inline void put_piece(Position* pos, char letter, int sq) {
   if (p == BLACK_KING) pos->black_king_square = static_cast<uint8_t>(sq);
 }
 
-// Sets up a position from the first four FEN fields (rule50 from the fifth when present),
-// by hand: no validation, no evaluation. The attack and evaluation fields of the state stay 0.
+// Sets up a position from the first four FEN fields (rule50 from the fifth when present; the
+// castling letters KQkq with the standard castling squares), by hand: no validation, no
+// evaluation. The attack and evaluation fields of the state stay 0.
 inline void place_fen(Position* pos, const std::string& fen) {
   std::istringstream in(fen);
   std::string placement, side, castling, ep;
@@ -99,6 +101,7 @@ inline void place_fen(Position* pos, const std::string& fen) {
   std::memset(static_cast<void*>(pos->state_stack), 0, sizeof(PlyState) * CLEARED_PLY_STATES);
   pos->state = pos->state_stack;
   PlyState* st = pos->state;
+  set_standard_castling_rules(&pos->castling_rules);
   for (char ch : castling) {
     if (ch == 'K') st->castling |= WHITE_OO;
     if (ch == 'Q') st->castling |= WHITE_OOO;

@@ -20,6 +20,11 @@ int tool_bench(int argc, char** argv);
 // search startpos|FEN DEPTH BETA [cut|all|shallow]: one zero-window node on a fresh table.
 int tool_search(int argc, char** argv);
 
+// --chess960 before the subcommand: positions are set up and moves read and written as the
+// engine does with UCI_Chess960 on. A FEN whose castling field names files turns it on for
+// that position anyway.
+extern bool tool_chess960;
+
 // Sets up root_position from "startpos|FEN [moves M1 M2 ...]" in argv[0..argc) exactly as
 // the engine's "position" command would (bad FENs and moves end the process the same way).
 // With `position_required` false an empty list means the initial position. Returns false

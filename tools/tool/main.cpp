@@ -29,12 +29,21 @@ int usage() {
   for (const Subcommand& c : SUBCOMMANDS)
     std::fprintf(stderr, "  tarvelo-tool %s %s\n", c.name, c.arguments);
   std::fputs("A FEN is one argument (quote it in a shell).\n", stderr);
+  std::fputs(
+      "tarvelo-tool --chess960 COMMAND ... reads and writes positions and moves as the engine\n"
+      "does with UCI_Chess960 on (a FEN whose castling field names files does so anyway).\n",
+      stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--chess960") == 0) {
+    tarvelo::tool_chess960 = true;
+    --argc;
+    ++argv;
+  }
   if (argc < 2) return usage();
   for (const Subcommand& c : SUBCOMMANDS) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
