@@ -18,6 +18,8 @@
 #include "search/abort.h"
 #include "search/driver.h"
 #include "search/history.h"
+#include "search/multipv.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "smp/threads.h"
 
@@ -56,6 +58,8 @@ void set_flag_from_words(bool* flag, const char* value, const char* const* on,
     if (equals(value, *off)) *flag = false;
 }
 
+int64_t clamped(int64_t value, int64_t low, int64_t high) { return value < low ? low : value > high ? high : value; }
+
 void apply_option(const char* name, const char* value) {
   if (equals(name, "Ponder")) {
     static const char* const on[] = {"true", "yes", "1", nullptr};
@@ -77,6 +81,14 @@ void apply_option(const char* name, const char* value) {
     int64_t n = leading_integer(value);
     num_cpus = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
   }
+  if (equals(name, "MultiPV")) multipv_setting = static_cast<int>(clamped(leading_integer(value), 1, MAX_MULTIPV));
+  if (equals(name, "UCI_LimitStrength")) {
+    static const char* const on[] = {"true", nullptr};
+    static const char* const off[] = {"false", nullptr};
+    set_flag_from_words(&strength_limited, value, on, off);
+  }
+  if (equals(name, "UCI_Elo"))
+    strength_elo = static_cast<int>(clamped(leading_integer(value), MIN_STRENGTH_ELO, MAX_STRENGTH_ELO));
   if (equals(name, "MultiProcessing")) {
     static const char* const on[] = {"true", nullptr};
     static const char* const off[] = {"false", nullptr};
@@ -164,6 +176,10 @@ void send_uci_identification() {
   print_line(
       "option name Move on Ponderhit type combo var Never var Sometimes var Always default "
       "Sometimes\n");
+  print_line("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTIPV);
+  print_line("option name UCI_LimitStrength type check default false\n");
+  print_line("option name UCI_Elo type spin default %d min %d max %d\n", MAX_STRENGTH_ELO, MIN_STRENGTH_ELO,
+             MAX_STRENGTH_ELO);
   print_line("uciok\n");
 }
 
