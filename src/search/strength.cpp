@@ -1,6 +1,7 @@
 #include "search/strength.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "board/types.h"
 #include "search/driver.h"
@@ -13,12 +14,21 @@ int strength_elo = MAX_STRENGTH_ELO;
 
 namespace {
 
-// The rating scale: from the bottom of the range to the top the node budget doubles
-// BUDGET_DOUBLINGS times from LOWEST_BUDGET, and the margin falls linearly from HIGHEST_MARGIN
-// to 0.
-constexpr double LOWEST_BUDGET = 500;
-constexpr double BUDGET_DOUBLINGS = 13;
-constexpr double HIGHEST_MARGIN = 250;
+// The rating scale, set by matches against a reference whose own limit is calibrated on a
+// public rating list: at each rating of the table the node budget (as a power of two) and the
+// margin, linearly interpolated between them. From the last rating on the engine plays at
+// full strength.
+struct ScalePoint {
+  int elo;
+  double budget_log2;
+  double margin;
+};
+constexpr ScalePoint SCALE[] = {
+    {MIN_STRENGTH_ELO, 9.6, 240},  // about 800 nodes
+    {1500, 10.5, 200},
+    {2000, 16.6, 40},  // about 100,000 nodes
+    {2450, 21, 0},
+};
 
 uint64_t draw_state = 0x9E3779B97F4A7C15u;
 
@@ -33,12 +43,16 @@ uint64_t next_draw() {
 }  // namespace
 
 StrengthLevel strength_level(int elo) {
-  if (elo >= MAX_STRENGTH_ELO) return StrengthLevel{UINT64_MAX, 0};
   if (elo < MIN_STRENGTH_ELO) elo = MIN_STRENGTH_ELO;
-  const double x = static_cast<double>(elo - MIN_STRENGTH_ELO) / (MAX_STRENGTH_ELO - MIN_STRENGTH_ELO);
-  const double budget = LOWEST_BUDGET * std::exp2(x * BUDGET_DOUBLINGS);
-  const int margin = static_cast<int>(std::lround(HIGHEST_MARGIN * (1 - x)));
-  return StrengthLevel{static_cast<uint64_t>(budget), margin > 0 ? margin : 1};
+  for (size_t i = 1; i < std::size(SCALE); ++i) {
+    const ScalePoint &low = SCALE[i - 1], &high = SCALE[i];
+    if (elo >= high.elo) continue;
+    const double x = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
+    const double budget = std::exp2(low.budget_log2 + x * (high.budget_log2 - low.budget_log2));
+    const long margin = std::lround(low.margin + x * (high.margin - low.margin));
+    return StrengthLevel{static_cast<uint64_t>(budget), margin > 0 ? static_cast<int>(margin) : 1};
+  }
+  return StrengthLevel{UINT64_MAX, 0};
 }
 
 bool shortcuts_allowed() { return search_line_count == 1 && !strength_limited; }

@@ -30,6 +30,9 @@ std::string expected_uci_reply(int cpus) {
          "option name Ponder type check default false\n"
          "option name Move on Ponderhit type combo var Never var Sometimes var Always default "
          "Sometimes\n"
+         "option name MultiPV type spin default 1 min 1 max 256\n"
+         "option name UCI_LimitStrength type check default false\n"
+         "option name UCI_Elo type spin default 2850 min 1350 max 2850\n"
          "uciok\n";
 }
 
