@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "frontend/notation.h"
 #include "frontend/output.h"
 #include "frontend/settings.h"
 #include "frontend/time_control.h"
 #include "search/driver.h"
+#include "search/limits.h"
 
 namespace tarvelo {
 
@@ -19,6 +21,12 @@ namespace {
 constexpr int64_t MAX_MILLISECONDS = int64_t{1} << 30;
 constexpr int64_t MAX_MOVES_TO_GO = int64_t{1} << 20;
 constexpr int64_t MAX_DEPTH = 1 << 20;
+constexpr int64_t MAX_NODES = int64_t{1} << 62;
+constexpr int64_t MAX_MATE_MOVES = 1 << 20;
+
+// The words of "go"; a "searchmoves" list ends at the next of them.
+constexpr const char* GO_WORDS[] = {"ponder", "infinite", "wtime",   "btime", "winc",       "binc",
+                                    "depth",  "movetime", "movestogo", "nodes", "mate", "searchmoves"};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -46,6 +54,29 @@ int64_t bounded_number(const char* word, size_t length, int64_t limit) {
 
 bool word_is(const char* word, size_t length, const char* keyword) {
   return std::strlen(keyword) == length && std::strncmp(word, keyword, length) == 0;
+}
+
+bool is_go_word(const char* word, size_t length) {
+  for (const char* keyword : GO_WORDS)
+    if (word_is(word, length, keyword)) return true;
+  return false;
+}
+
+// The moves after "searchmoves", up to the next word of "go" (left for the caller at *at).
+// Words that are no legal move of `pos`, and repeated moves, are left out.
+void read_search_moves(Position* pos, const char** at) {
+  size_t length;
+  for (const char* before = *at; const char* word = next_word(at, &length); before = *at) {
+    if (is_go_word(word, length)) {
+      *at = before;
+      return;
+    }
+    const Move m = read_legal_move(pos, word, length);
+    if (m == 0 || search_limits.move_count >= MOVE_LIST_SIZE - 1) continue;
+    bool listed = false;
+    for (int i = 0; i < search_limits.move_count; ++i) listed |= search_limits.moves[i] == m;
+    if (!listed) search_limits.moves[search_limits.move_count++] = m;
+  }
 }
 
 // Sets hard_limit and the target times from the clock of the side to move. T' keeps back a
@@ -102,8 +133,10 @@ void set_clock_limits(int64_t time, int64_t inc, int64_t moves, int64_t allowanc
 
 }  // namespace
 
-void handle_go(const Position* pos, const char* line) {
+void handle_go(Position* pos, const char* line) {
   pondering = false;
+  stop_commanded = false;
+  search_limits = SearchLimits{};
   depth_limit = 255;
   hard_limit = UNLIMITED;
   last_info_time = 0;
@@ -115,12 +148,20 @@ void handle_go(const Position* pos, const char* line) {
   size_t length;
   next_word(&at, &length);  // the command itself
   while (const char* word = next_word(&at, &length)) {
+    // "ponder" is obeyed whatever the "Ponder" option says: that option only tells the
+    // engine that the GUI may ponder, which the time allocation takes into account.
     if (word_is(word, length, "ponder")) {
-      if (!ponder_enabled) fatal_error("go string: %s\n", "ponder");
       pondering = true;
       continue;
     }
-    if (word_is(word, length, "infinite")) continue;
+    if (word_is(word, length, "infinite")) {
+      search_limits.infinite = true;
+      continue;
+    }
+    if (word_is(word, length, "searchmoves")) {
+      read_search_moves(pos, &at);
+      continue;
+    }
     int64_t* millisecond_field = nullptr;  // a remaining time or an increment
     if (word_is(word, length, "wtime")) millisecond_field = &time[WHITE];
     if (word_is(word, length, "btime")) millisecond_field = &time[BLACK];
@@ -129,7 +170,9 @@ void handle_go(const Position* pos, const char* line) {
     bool is_depth = word_is(word, length, "depth");
     bool is_movetime = word_is(word, length, "movetime");
     bool is_movestogo = word_is(word, length, "movestogo");
-    if (!millisecond_field && !is_depth && !is_movetime && !is_movestogo)
+    bool is_nodes = word_is(word, length, "nodes");
+    bool is_mate = word_is(word, length, "mate");
+    if (!millisecond_field && !is_depth && !is_movetime && !is_movestogo && !is_nodes && !is_mate)
       fatal_error("go string: %.*s\n", static_cast<int>(length), word);
 
     size_t value_length;
@@ -137,6 +180,10 @@ void handle_go(const Position* pos, const char* line) {
     if (value == nullptr) break;  // a keyword at the end of the line without its number
     if (is_depth) {
       depth_limit = static_cast<int>(std::max(bounded_number(value, value_length, MAX_DEPTH), int64_t{1}));
+    } else if (is_nodes) {
+      search_limits.nodes = static_cast<uint64_t>(std::max(bounded_number(value, value_length, MAX_NODES), int64_t{1}));
+    } else if (is_mate) {
+      search_limits.mate = static_cast<int>(std::max(bounded_number(value, value_length, MAX_MATE_MOVES), int64_t{1}));
     } else if (is_movestogo) {
       moves_to_go = bounded_number(value, value_length, MAX_MOVES_TO_GO);
     } else {
@@ -155,6 +202,7 @@ void handle_go(const Position* pos, const char* line) {
   if (time[us] != UNLIMITED)
     set_clock_limits(time[us], increment[us], std::max(moves_to_go, int64_t{0}), allowance);
   analysis_mode = hard_limit == UNLIMITED;
+  select_move_poll(search_limits.nodes != 0);
 }
 
 }  // namespace tarvelo

@@ -14,8 +14,9 @@ constexpr int64_t MIN_TARGET_TIME = 5000;
 constexpr int64_t SAFETY_MARGIN = 50000;
 
 // Parses a whole "go" line (its first word is skipped) and sets the limits of the next
-// search for the side to move of `pos`, `pondering` and `analysis_mode`. An unknown word
-// ends the process.
-void handle_go(const Position* pos, const char* line);
+// search for the side to move of `pos` (search_limits too), `pondering` and
+// `analysis_mode`. The moves of "searchmoves" are read as "position ... moves" reads them;
+// `pos` is left as it was. An unknown word ends the process.
+void handle_go(Position* pos, const char* line);
 
 }  // namespace tarvelo

@@ -52,11 +52,11 @@ Move encode_move_word(const Position* pos, const char* word, size_t length) {
   return make_move_code(from, to, kind);
 }
 
-// Plays the move of the word, which must be one of the generated moves and must not leave
-// the mover's king in check: a GUI sends legal moves, and a position with the side to move
-// able to take the king would be corrupt for the search.
+// The move of the word if it is one of the generated moves and does not leave the mover's
+// king in check, else 0: a GUI sends legal moves, and a position with the side to move able
+// to take the king would be corrupt for the search.
 template <Color Us>
-void play_move_word(Position* pos, const char* word, size_t length) {
+Move legal_move_of_word(Position* pos, const char* word, size_t length) {
   compute_attack_info(pos);
   MoveEntry list[MOVE_LIST_SIZE];
   MoveEntry* end = generate_candidates<Us>(pos, list);
@@ -70,13 +70,21 @@ void play_move_word(Position* pos, const char* word, size_t length) {
       }
     }
   }
-  if (found != 0) {
-    make_move_silent(pos, found);
-    compute_attack_info(pos);
-    if (king_checkers_of<Us>(pos->state) == 0) return;
-    unmake_move<Us>(pos, found);
-  }
-  fatal_error("moves? %s\n", word);
+  if (found == 0) return 0;
+  make_move_silent(pos, found);
+  compute_attack_info(pos);
+  const bool legal = king_checkers_of<Us>(pos->state) == 0;
+  unmake_move<Us>(pos, found);
+  return legal ? found : 0;
+}
+
+// Plays the move of the word; a word that is no legal move ends the process.
+template <Color Us>
+void play_move_word(Position* pos, const char* word, size_t length) {
+  Move m = legal_move_of_word<Us>(pos, word, length);
+  if (m == 0) fatal_error("moves? %s\n", word);
+  make_move_silent(pos, m);
+  compute_attack_info(pos);
 }
 
 }  // namespace
@@ -97,6 +105,11 @@ char* move_to_text(Move m, char* buffer) {
   if (kind >= MOVE_PROMO_KNIGHT) buffer[length++] = PROMOTION_LETTERS[kind - MOVE_PROMO_KNIGHT];
   buffer[length] = 0;
   return buffer;
+}
+
+Move read_legal_move(Position* pos, const char* word, size_t length) {
+  return pos->side_to_move == WHITE ? legal_move_of_word<WHITE>(pos, word, length)
+                                    : legal_move_of_word<BLACK>(pos, word, length);
 }
 
 void apply_move_list(Position* pos, const char* text) {
@@ -120,7 +133,7 @@ void apply_move_list(Position* pos, const char* text) {
 void make_move_silent(Position* pos, Move m) {
   pos->nodes.store(pos->nodes.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
   if (pos->side_to_move == WHITE) {
-    if ((poll_counter & 4095) != 0) --poll_counter;
+    if ((poll_counter & poll_mask) != 0) --poll_counter;
     make_move_white(pos, m);
   } else {
     make_move_black(pos, m);

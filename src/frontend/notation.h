@@ -1,12 +1,17 @@
 // Coordinate move notation and the move list of the "position" command.
 #pragma once
 
+#include <cstddef>
+
 #include "board/position.h"
 
 namespace tarvelo {
 
 // Writes the move as e2e4 / e7e8q ("NULL" for 0) into `buffer` (at least 6 bytes).
 char* move_to_text(Move m, char* buffer);
+// The legal move of the position that the word (of `length` characters, not necessarily
+// ended by 0) stands for, or 0. The position is left as it was.
+Move read_legal_move(Position* pos, const char* word, size_t length);
 // Plays every move of the text; ends the process on a move it cannot find.
 void apply_move_list(Position* pos, const char* text);
 // Makes a move without counting a node or letting the input poll fire.

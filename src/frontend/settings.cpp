@@ -9,6 +9,7 @@ int64_t num_cpus = 1;
 
 bool search_running = false;
 bool pondering = false;
+bool stop_commanded = false;
 bool position_valid = false;
 bool new_game_pending = false;
 

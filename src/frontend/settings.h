@@ -20,6 +20,9 @@ extern int64_t num_cpus;
 
 extern bool search_running;
 extern bool pondering;
+// The GUI ended the running search ("stop", "setoption", "ucinewgame", "ponderhit" in the
+// Always mode); reset by "go".
+extern bool stop_commanded;
 extern bool position_valid;
 extern bool new_game_pending;
 

@@ -13,6 +13,7 @@
 #include "movegen/move_list.h"
 #include "platform/clock.h"
 #include "platform/processors.h"
+#include "search/driver.h"
 #include "search/history.h"
 #include "search/strength.h"
 #include "search/tt.h"
@@ -38,6 +39,7 @@ void initialize_engine() {
 
   smp_init();
   move_poll = poll_input_and_time;  // the board's moves drive the search's input and time poll
+  answer_hold = hold_answer;
   pawn_table_allocate(2);
   tt_allocate(128);
   history_reset();

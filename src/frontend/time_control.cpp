@@ -7,7 +7,10 @@
 #include "frontend/uci.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "search/abort.h"
 #include "search/driver.h"
+#include "search/limits.h"
+#include "smp/threads.h"
 
 namespace tarvelo {
 
@@ -21,6 +24,10 @@ int64_t last_info_time = 0;
 int64_t search_start_time = 0;
 
 namespace {
+
+// Under a node budget the moves poll every 64th White move of the main thread (about 130
+// nodes), so that a search overshoots its budget by little.
+constexpr uint64_t NODE_POLL_MASK = 63;
 
 // Time comparisons are made unsigned, so that a clock that went backwards reads as a very
 // long time and stops the search rather than letting it run on forever.
@@ -45,6 +52,8 @@ void report_time(int64_t elapsed) {
 
 void poll_input_and_time(Position* pos, int depth) {
   if (!search_running) return;
+  if (search_limits.nodes != 0 && search_node_count() >= search_limits.nodes) stop_search();
+  if (search_limits.mate != 0 && depth > 0 && root_mate_within(search_limits.mate)) stop_search();
   int64_t elapsed = pondering ? 0 : now_us() - search_start_time;
   if (depth == depth_limit) stop_search();
   if (beyond(elapsed - last_info_time, 1000000)) report_time(elapsed);
@@ -60,6 +69,39 @@ void poll_input_and_time(Position* pos, int depth) {
   // The lines are served on the Position being searched; "stop", "quit" and the commands
   // that end a search leave from here.
   while (input_available()) read_and_execute_line(pos);
+}
+
+namespace {
+
+// The move poll under a node budget.
+void poll_node_budget(Position* pos, int depth) {
+  if (search_running && search_node_count() >= search_limits.nodes) stop_search();
+  if ((poll_counter & INPUT_POLL_MASK) == 0) poll_input_and_time(pos, depth);
+}
+
+}  // namespace
+
+void select_move_poll(bool node_budget) {
+  poll_mask = node_budget ? NODE_POLL_MASK : INPUT_POLL_MASK;
+  move_poll = node_budget ? poll_node_budget : poll_input_and_time;
+}
+
+namespace {
+bool answer_is_held() { return (search_limits.infinite || pondering) && !stop_commanded; }
+}  // namespace
+
+void hold_answer(Position* pos) {
+  if (!answer_is_held()) return;
+  // Under pondering the opponent needs the processors: the workers park, and the main
+  // thread waits in the blocking read.
+  if (smp_enabled) stop_workers();
+  while (answer_is_held()) {
+    try {
+      read_and_execute_line(pos);
+    } catch (const SearchAbort&) {
+      // A line that ends a search has released the answer.
+    }
+  }
 }
 
 }  // namespace tarvelo

@@ -34,4 +34,15 @@ void poll_input_and_time(Position* pos, int depth);
 // Prints the "info time" line for `elapsed` microseconds and remembers when it did.
 void report_time(int64_t elapsed);
 
+// Installs the move poll of the next search: with a node budget a finer one that checks the
+// budget, and the input and the clock at the usual interval; without, the plain poll.
+void select_move_poll(bool node_budget);
+
+// When the search that has just ended must hold its "bestmove" (it was started with
+// "infinite" or is still pondering, and the GUI has not ended it), serves input, blocked on
+// it, until the answer is released ("stop", "ponderhit", or a line that ends a search), with
+// the worker threads parked; "position" and "go" are dropped as during a search. Returns at
+// once otherwise. The search driver's `answer_hold` (initialize_engine installs it).
+void hold_answer(Position* pos);
+
 }  // namespace tarvelo

@@ -100,6 +100,12 @@ void apply_option(const char* name, const char* value) {
   }
 }
 
+// A line from the GUI that ends the running search: its answer is not held back.
+void end_search_by_command() {
+  stop_commanded = true;
+  stop_search();
+}
+
 void place_initial_pieces(Position* pos) {
   static constexpr PieceCode white_back_rank[8] = {
       WHITE_ROOK, WHITE_KNIGHT,       WHITE_DARK_BISHOP, WHITE_QUEEN,
@@ -125,22 +131,22 @@ void read_and_execute_line(Position* pos) {
 
 void execute_command(Position* pos, char* line) {
   if (starts_with(line, "setoption")) {
-    stop_search();
+    end_search_by_command();
     apply_setoption(line);
   } else if (equals(line, "ponderhit")) {
     pondering = false;
-    if (ponderhit_mode == PONDERHIT_ALWAYS) stop_search();
+    if (ponderhit_mode == PONDERHIT_ALWAYS) end_search_by_command();
     if (ponderhit_mode == PONDERHIT_NEVER) search_start_time = now_us() - 10000;
   } else if (equals(line, "uci")) {
     send_uci_identification();
   } else if (equals(line, "quit")) {
     exit_process(0);
   } else if (equals(line, "stop")) {
-    stop_search();
+    end_search_by_command();
   } else if (equals(line, "isready")) {
     print_line("readyok\n");
   } else if (equals(line, "ucinewgame")) {
-    stop_search();
+    end_search_by_command();
     new_game(&root_position);
   } else if (starts_with(line, "position")) {
     // The position being searched must not change under the search; the line is dropped.

@@ -13,6 +13,7 @@
 #include "frontend/time_control.h"
 #include "platform/clock.h"
 #include "search/abort.h"
+#include "search/limits.h"
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/multipv.h"
@@ -36,6 +37,7 @@ bool root_unstable = false;
 bool easy_move = false;
 bool search_silent = false;
 int64_t cpu_clock_start = 0;
+void (*answer_hold)(Position* pos) = nullptr;
 
 namespace {
 
@@ -152,7 +154,8 @@ bool try_hash_shortcut(Position* pos, bool in_check, Move* deepest_move) {
                 exact_move != 0 && exact_move == *deepest_move && hash_shortcut_allowed &&
                 prev_search_depth >= SHORTCUT_MIN_DEPTH && move_is_pseudo_legal<Us>(pos, exact_move) &&
                 exact_score >= -(MATE_REGION - 1) && exact_score <= MATE_REGION - 1 &&
-                !analysis_mode && !pondering && shortcuts_allowed() && root_move_is_legal<Us>(pos, exact_move);
+                !analysis_mode && !pondering && search_limits.move_count == 0 && shortcuts_allowed() &&
+                root_move_is_legal<Us>(pos, exact_move);
   if (usable) {
     root_score = exact_score;
     root_best_move = exact_move;
@@ -255,6 +258,7 @@ void search_root(Position* pos) {
   Move deepest_move = 0;
   if (try_hash_shortcut<Us>(pos, in_check, &deepest_move)) return;
   int count = filter_and_order_root_moves<Us>(pos, deepest_move);
+  if (search_limits.move_count != 0) count = keep_listed_root_moves(search_limits.moves, search_limits.move_count);
   if (count == 0) {
     root_best_move = 0;
     root_depth = 0;
@@ -327,6 +331,7 @@ void run_search(Position* pos) {
   } catch (const SearchAbort&) {
     // A stop: the result globals hold the best move found so far.
   }
+  if (answer_hold != nullptr) answer_hold(search_pos);
   search_running = false;
   prev_search_depth = root_depth;
   if (search_pos == pos) take_back_moves(pos);
@@ -349,6 +354,8 @@ void search_fixed_depth(Position* pos, int plies) {
   take_back_moves(pos);
   if (strength_limited) play_limited_strength_move();
 }
+
+bool root_mate_within(int moves) { return root_score >= ROOT_LIMIT - (2 * moves - 1); }
 
 uint64_t search_node_count() {
   // With "MultiProcessing" the search runs on the slot Positions of the search threads.

@@ -47,6 +47,10 @@ struct AspirationWindow {
 };
 int widen_aspiration_window(AspirationWindow* w, int v);
 
+// Called by run_search when the search has ended, before its report: keeps the answer back
+// while the GUI wants it held (pondering, "infinite"). Installed by the front end.
+extern void (*answer_hold)(Position* pos);
+
 // Searches `pos` (normally root_position) under the limits set by "go" and prints the final
 // "info depth" line and the "bestmove" line. A stop unwinds the search back to here.
 void run_search(Position* pos);
@@ -67,6 +71,9 @@ inline void search_root_black(Position* pos) { search_root<BLACK>(pos); }
 // follows the widened bounds. Returns the score of the last pass.
 template <Color Us>
 int search_iteration_line(Position* pos, int first, int depth, int* score);
+
+// Whether root_score proves a mate in at most `moves` moves for the side to move.
+bool root_mate_within(int moves);
 
 // Nodes searched so far (all search threads of the running search).
 uint64_t search_node_count();

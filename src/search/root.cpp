@@ -146,6 +146,17 @@ int filter_and_order_root_moves(Position* pos, Move hash_move) {
   return count;
 }
 
+int keep_listed_root_moves(const Move* listed, int n) {
+  int count = 0;
+  for (MoveEntry* p = root_moves; *p != 0; ++p) {
+    bool kept = false;
+    for (int i = 0; i < n; ++i) kept |= (*p & MOVE_MASK) == listed[i];
+    if (kept) root_moves[count++] = *p;
+  }
+  root_moves[count] = 0;
+  return count;
+}
+
 template <Color Us>
 int root_move_loop(Position* pos, int alpha, int beta, int depth) {
   return root_line_loop<Us>(pos, 0, alpha, beta, depth);

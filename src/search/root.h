@@ -23,6 +23,10 @@ bool root_move_is_legal(Position* pos, Move m);
 template <Color Us>
 int filter_and_order_root_moves(Position* pos, Move hash_move);
 
+// Keeps only the root moves that are among the `n` moves of `listed`, in their order;
+// returns how many remain.
+int keep_listed_root_moves(const Move* listed, int n);
+
 // Half a ply, after the move m of Us has been made, for a capture, a check, or a pawn move
 // (promotions included) to its fourth rank or beyond with no enemy pawn in the passed-pawn
 // span of its destination.

@@ -24,9 +24,9 @@ struct ScalePoint {
   double margin;
 };
 constexpr ScalePoint SCALE[] = {
-    {MIN_STRENGTH_ELO, 9.6, 240},  // about 800 nodes
-    {1500, 10.5, 200},
-    {2000, 16.6, 40},  // about 100,000 nodes
+    {MIN_STRENGTH_ELO, 9.2, 250},  // about 600 nodes
+    {1500, 10, 215},
+    {2000, 16, 50},  // about 65,000 nodes
     {2450, 21, 0},
 };
 

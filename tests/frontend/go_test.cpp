@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/fen.h"
 #include "frontend/go.h"
+#include "frontend/notation.h"
 #include "frontend/settings.h"
 #include "frontend/time_control.h"
 #include "search/driver.h"
+#include "search/limits.h"
 #include "support/child_process.h"
 #include "support/fresh_state.h"
 
@@ -115,15 +118,62 @@ TEST_F(Go, LimitsFromWordsAndClocks) {
   }
 }
 
+// The word is obeyed whether or not the "Ponder" option is on.
 TEST_F(Go, PonderWordSetsPonderingOnlyForThisSearch) {
   test::OwnedPosition owned;
   owned->side_to_move = WHITE;
-  ponder_enabled = true;
+  ponder_enabled = false;
   handle_go(owned.get(), "go ponder wtime 60000 btime 60000");
   EXPECT_TRUE(pondering);
   EXPECT_EQ(hard_limit, 11900000);
   handle_go(owned.get(), "go wtime 60000 btime 60000");
   EXPECT_FALSE(pondering);
+}
+
+// The node budget, the mate to find, "infinite" and the root moves of "searchmoves" (read
+// as "position ... moves" reads moves: words that are no legal move are left out, and the
+// list ends at the next word of "go").
+TEST_F(Go, SearchLimitsFromWords) {
+  struct LimitCase {
+    const char* position;
+    const char* line;
+    uint64_t nodes;
+    int mate;
+    bool infinite;
+    const char* moves;  // the listed moves, blank-separated
+    int depth;
+  };
+  const LimitCase cases[] = {
+      {"startpos", "go", 0, 0, false, "", 255},
+      {"startpos", "go nodes 20000", 20000, 0, false, "", 255},
+      {"startpos", "go nodes 0 mate 0", 1, 1, false, "", 255},
+      {"startpos", "go mate 3 depth 9 infinite", 0, 3, true, "", 9},
+      {"startpos", "go searchmoves e2e4 e2e5 e7e5 zz g1f3 e2e4 depth 3", 0, 0, false, "e2e4 g1f3", 3},
+      {"startpos", "go searchmoves e7e5", 0, 0, false, "", 255},
+      {"startpos", "go depth 2 searchmoves", 0, 0, false, "", 2},
+      {"startpos", "go searchmoves b1c3 nodes 500 searchmoves a2a3", 500, 0, false, "b1c3 a2a3", 255},
+      // Promotions, castling and en passant as "position ... moves" reads them; e1c1 is
+      // not legal here (the knight stands on b1).
+      {"fen r3k2r/1P6/8/3pP3/8/8/8/RN2K2R w KQkq d6 0 1", "go searchmoves b7b8q b7a8n e1g1 e1c1 e5d6", 0,
+       0, false, "b7b8q b7a8n e1g1 e5d6", 255},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    handle_position_command(&root_position, c.position);
+    search_limits.nodes = 77;
+    handle_go(&root_position, c.line);
+    EXPECT_EQ(search_limits.nodes, c.nodes);
+    EXPECT_EQ(search_limits.mate, c.mate);
+    EXPECT_EQ(search_limits.infinite, c.infinite);
+    EXPECT_EQ(depth_limit, c.depth);
+    std::string listed;
+    for (int i = 0; i < search_limits.move_count; ++i) {
+      char text[8];
+      listed += (i ? " " : "") + std::string(move_to_text(search_limits.moves[i], text));
+    }
+    EXPECT_EQ(listed, c.moves);
+  }
+  search_limits = SearchLimits{};
 }
 
 TEST(GoErrors, UnknownWordsEndTheProcess) {
@@ -132,10 +182,11 @@ TEST(GoErrors, UnknownWordsEndTheProcess) {
     std::string output;  // after the banner
   };
   const ErrorCase cases[] = {
-      {"go ponder\nisready\n", "*** ERRORE ***\ngo string: ponder\n"},
-      {"go nodes 1000\nisready\n", "*** ERRORE ***\ngo string: nodes\n"},
-      {"go depth 2 searchmoves e2e4\n", "*** ERRORE ***\ngo string: searchmoves\n"},
       {"go Depth 2\n", "*** ERRORE ***\ngo string: Depth\n"},
+      {"go nodes 1000 ponderhit\nisready\n", "*** ERRORE ***\ngo string: ponderhit\n"},
+      // The moves of "searchmoves" end at the next word of "go"; the one after is read as a
+      // word of "go" again.
+      {"go searchmoves e2e4 depth 2 e7e5\n", "*** ERRORE ***\ngo string: e7e5\n"},
   };
   std::vector<std::string> inputs;
   for (const ErrorCase& c : cases) inputs.push_back(c.input);

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -133,6 +135,36 @@ struct EngineSession {
   }
 };
 
+// User and system time of the process so far, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name (which is in parentheses): state is field 3.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stol(field);
+  return ticks;
+}
+
+// The nodes of an "info depth ... nodes N ..." line, or -1.
+int64_t nodes_of(const std::string& line) {
+  static const std::regex nodes(".* nodes (\\d+) .*");
+  std::smatch m;
+  return std::regex_match(line, m, nodes) ? std::stoll(m[1]) : -1;
+}
+
+// The last "info depth ... pv" line before the first "bestmove" (the search's final report).
+std::string final_report(const EngineSession& engine) {
+  std::string last;
+  for (const std::string& line : engine.lines) {
+    if (line.rfind("bestmove", 0) == 0) break;
+    if (line.rfind("info depth", 0) == 0 && line.find(" pv ") != std::string::npos) last = line;
+  }
+  return last;
+}
+
 bool is_start_position_move(const std::string& bestmove_line) {
   static const std::regex startpos_move("bestmove ([a-h]2[a-h][34]|[bg]1[a-h]3) ponder \\S+");
   return std::regex_match(bestmove_line, startpos_move);
@@ -230,7 +262,8 @@ TEST(SearchProtocol, PositionAndGoDuringSearchAreIgnored) {
 }
 
 // "ucinewgame" and "setoption" during a search only end it: the game is not reset and the
-// option is not set (so "go ponder" is still an unknown word afterwards).
+// option is not set (so "ponderhit" afterwards still counts the pondering time instead of
+// moving at once).
 TEST(SearchProtocol, NewGameAndSetoptionDuringSearchOnlyEndIt) {
   const std::regex black_move("bestmove [a-h][78][a-h][1-8] ponder \\S+");
   EngineSession engine;
@@ -242,12 +275,17 @@ TEST(SearchProtocol, NewGameAndSetoptionDuringSearchOnlyEndIt) {
   EXPECT_TRUE(std::regex_match(best, black_move)) << best;
   engine.send("go infinite");
   EXPECT_EQ(engine.wait_for("bestmove", 100), "");
-  engine.send("setoption name Ponder value true");
+  engine.send("setoption name Move on Ponderhit value Always");
   best = engine.wait_for("bestmove", 1000);
   EXPECT_TRUE(std::regex_match(best, black_move)) << best;
-  engine.send("go ponder depth 1");
-  EXPECT_EQ(engine.wait_for("go string", 1000), "go string: ponder");
-  EXPECT_EQ(engine.wait_exit(1000), 1);
+  engine.send("go ponder movetime 2000");
+  EXPECT_EQ(engine.wait_for("bestmove", 100), "");
+  Clock::time_point hit = Clock::now();
+  engine.send("ponderhit");
+  best = engine.wait_for("bestmove", 5000);
+  EXPECT_TRUE(std::regex_match(best, black_move)) << best;
+  EXPECT_GE(ms_since(hit), 1000);
+  EXPECT_EQ(engine.wait_exit(1000), 0);
 }
 
 // While pondering no time limit applies and no "info time" is printed; "ponderhit" then
@@ -287,6 +325,166 @@ TEST(SearchProtocol, PonderhitByMode) {
       EXPECT_TRUE(std::regex_match(best, std::regex("bestmove \\S+ ponder \\S+"))) << best;
       EXPECT_GE(after, c.min_after_hit);
       EXPECT_LE(after, c.max_after_hit);
+    });
+  for (std::thread& t : runs) t.join();
+}
+
+// "go nodes": the search stops once the nodes reach the budget, a little past it at one
+// thread, where the move and the count are the same in every fresh engine; with several
+// threads at the first check past it. A depth limit reached first ends it as usual.
+TEST(SearchProtocol, NodeBudget) {
+  struct BudgetCase {
+    const char* threads;
+    const char* go;
+    int64_t min_nodes, max_nodes;
+  };
+  const BudgetCase cases[] = {
+      {"1", "go nodes 20000", 20000, 22000},
+      {"1", "go depth 40 nodes 20000", 20000, 22000},
+      {"1", "go nodes 1", 1, 2001},
+      {"1", "go nodes 300000", 300000, 303000},
+      {"4", "go nodes 300000", 300000, 400000},
+      {"1", "go nodes 100000000 depth 3", 1, 100000},
+  };
+  std::vector<std::thread> runs;
+  for (const BudgetCase& c : cases)
+    runs.emplace_back([&c] {
+      SCOPED_TRACE(std::string(c.go) + " at " + c.threads);
+      std::string report[2], best[2];
+      for (int run = 0; run < 2; ++run) {
+        EngineSession engine;
+        engine.ready({std::string("setoption name NumCPUs value ") + c.threads, "position startpos moves e2e4"});
+        engine.send(c.go);
+        best[run] = engine.wait_for("bestmove", 20000);
+        report[run] = final_report(engine);
+        EXPECT_GE(nodes_of(report[run]), c.min_nodes) << report[run];
+        EXPECT_LE(nodes_of(report[run]), c.max_nodes) << report[run];
+      }
+      EXPECT_TRUE(std::regex_match(best[0], std::regex("bestmove [a-h][78][a-h][56] ponder \\S+"))) << best[0];
+      if (std::string(c.threads) == "1") {
+        EXPECT_EQ(best[0], best[1]);
+        EXPECT_EQ(nodes_of(report[0]), nodes_of(report[1]));
+      }
+    });
+  for (std::thread& t : runs) t.join();
+}
+
+// "go mate N": the search ends at the first iteration that proves a mate in at most N moves;
+// a mate it cannot prove leaves the other limits in force.
+TEST(SearchProtocol, MateLimit) {
+  const std::string mate_in_4 = "position fen 8/8/8/3qk3/8/8/8/4K3 b - - 0 1";
+  EngineSession engine;
+  engine.ready({"setoption name NumCPUs value 1", mate_in_4});
+  engine.send("go mate 4");
+  ASSERT_NE(engine.wait_for("bestmove", 20000), "");
+  const std::regex depth_and_score("info depth (\\d+) .* score (\\S+ -?\\d+)( \\w+bound)? pv .*");
+  int first_mate_depth = 0, deepest = 0;
+  for (const std::string& line : engine.lines) {
+    std::smatch m;
+    if (!std::regex_match(line, m, depth_and_score)) continue;
+    deepest = std::max(deepest, std::stoi(m[1]));
+    if (first_mate_depth == 0 && m[2] == "mate 4" && m[3] == "") first_mate_depth = std::stoi(m[1]);
+  }
+  EXPECT_GT(first_mate_depth, 0);
+  EXPECT_EQ(deepest, first_mate_depth);
+
+  EngineSession longer;
+  longer.ready({"setoption name NumCPUs value 1", mate_in_4});
+  longer.send("go mate 3 depth 12");
+  ASSERT_NE(longer.wait_for("bestmove", 20000), "");
+  EXPECT_EQ(final_report(longer).rfind("info depth 12 ", 0), 0u) << final_report(longer);
+}
+
+// "go searchmoves": only the listed moves are searched, at any thread count and when
+// pondering; words that are no legal move are left out, and with none left every move is
+// searched. The hash-move shortcut, which would answer with the table's move, is off.
+TEST(SearchProtocol, SearchMovesAreObeyed) {
+  struct ListCase {
+    std::vector<std::string> setup;
+    const char* earlier_go;  // a search whose answer comes first, or ""
+    std::string position;
+    const char* go;
+    const char* expected;  // a regular expression for the "bestmove" line
+    bool needs_stop;
+  };
+  const std::string fork = "position fen q3kb2/3ppp2/8/1N6/8/8/8/4K3 w - - 0 1";
+  const ListCase cases[] = {
+      {{"setoption name NumCPUs value 1"}, "", "position startpos", "go depth 6 searchmoves a2a3", "bestmove a2a3 .*", false},
+      {{"setoption name NumCPUs value 4"}, "", "position startpos", "go depth 9 searchmoves h2h4 g1h3 h7h5",
+       "bestmove (h2h4|g1h3) .*", false},
+      {{}, "", "position startpos", "go depth 4 searchmoves e7e5 zz", "bestmove ([a-h]2[a-h][34]|[bg]1[a-h]3) .*", false},
+      {{"setoption name NumCPUs value 4"}, "", "position startpos", "go ponder searchmoves b2b3 nodes 50000",
+       "bestmove b2b3 .*", true},
+      // Without the list the shortcut answers c7a8 at once (see the fixed session).
+      {{"setoption name NumCPUs value 1", fork}, "go depth 10", fork + " moves b5c7 e8d8",
+       "go wtime 60000 btime 60000 searchmoves c7e6", "bestmove c7e6 .*", false},
+  };
+  std::vector<std::thread> runs;
+  for (const ListCase& c : cases)
+    runs.emplace_back([&c] {
+      SCOPED_TRACE(c.go);
+      EngineSession engine;
+      engine.ready(c.setup);
+      if (*c.earlier_go) {
+        engine.send(c.earlier_go);
+        ASSERT_NE(engine.wait_for("bestmove", 20000), "");
+      }
+      engine.send(c.position);
+      engine.send(c.go);
+      if (c.needs_stop) {
+        EXPECT_EQ(engine.wait_for("bestmove", 1000), "");
+        engine.send("stop");
+      }
+      std::string best = engine.wait_for("bestmove", 20000);
+      EXPECT_TRUE(std::regex_match(best, std::regex(c.expected))) << best;
+    });
+  for (std::thread& t : runs) t.join();
+}
+
+// A search started with "ponder" or "infinite" that finishes by itself holds its "bestmove":
+// it serves "isready" and drops "position" and "go", with its threads parked and the main
+// thread blocked on input (no processor time), until "stop", a line that ends a search, or
+// (for pondering only) "ponderhit". "go ponder" needs no "Ponder" option.
+TEST(SearchProtocol, FinishedPonderAndInfiniteSearchesHoldTheirAnswer) {
+  struct HoldCase {
+    const char* go;
+    std::vector<std::string> ignored;  // lines that must not release it
+    const char* release;
+  };
+  const HoldCase cases[] = {
+      {"go ponder depth 3", {}, "ponderhit"},
+      {"go ponder depth 3", {}, "stop"},
+      {"go infinite depth 3", {"ponderhit"}, "stop"},
+      {"go infinite nodes 5000", {}, "stop"},
+      {"go ponder mate 4", {}, "setoption name Hash value 16"},
+      {"go infinite depth 5", {}, "ucinewgame"},
+  };
+  std::vector<std::thread> runs;
+  for (const HoldCase& c : cases)
+    runs.emplace_back([&c] {
+      SCOPED_TRACE(c.go);
+      EngineSession engine;
+      engine.ready({"setoption name NumCPUs value 4", "position fen 8/8/8/3qk3/8/8/8/4K3 b - - 0 1"});
+      engine.send(c.go);
+      EXPECT_EQ(engine.wait_for("bestmove", 1500), "");
+      ASSERT_FALSE(engine.lines.empty());
+      const long before = cpu_ticks(engine.pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_LE(cpu_ticks(engine.pid) - before, 5);  // 4 spinning threads would take 200
+      for (const std::string& line : c.ignored) engine.send(line);
+      engine.send("position startpos");
+      engine.send("go depth 1");
+      engine.send("isready");
+      EXPECT_EQ(engine.wait_for("readyok", 1000), "readyok");
+      EXPECT_EQ(engine.count_prefix("bestmove"), 0u);
+      Clock::time_point release = Clock::now();
+      engine.send(c.release);
+      std::string best = engine.wait_for("bestmove", 1000);
+      EXPECT_LE(ms_since(release), 300);
+      EXPECT_TRUE(std::regex_match(best, std::regex("bestmove d5[a-h][1-8] ponder \\S+"))) << best;
+      engine.send("isready");
+      EXPECT_EQ(engine.wait_for("readyok", 1000), "readyok");
+      EXPECT_EQ(engine.count_prefix("bestmove"), 1u);
     });
   for (std::thread& t : runs) t.join();
 }

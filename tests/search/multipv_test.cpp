@@ -1,6 +1,7 @@
 // Several best lines ("MultiPV") as a GUI reads them: each iteration's block of lines, their
 // first moves and scores, "bestmove" and "ponder" from line 1, fewer legal moves than lines,
-// a search stopped in the middle of an iteration, several threads, and the single-line output.
+// a search stopped in the middle of an iteration, the root moves of "searchmoves", several
+// threads, and the single-line output.
 // GCC's std::regex trips a false maybe-uninitialized warning in sanitizer builds.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -93,25 +94,35 @@ TEST(MultiPv, EveryIterationReportsTheBestLinesInOrder) {
     const char* lines;
     size_t expected;  // lines per block
     const char* best;
+    const char* searchmoves;  // the root moves allowed, or nullptr for all
   } cases[] = {
-      {"1", FREE_ROOK.c_str(), "3", 3, "d1a4"},
-      {"4", FREE_ROOK.c_str(), "3", 3, "d1a4"},
-      {"1", "position startpos moves e2e4 c7c5", "4", 4, nullptr},
-      {"3", "position startpos moves e2e4 c7c5", "2", 2, nullptr},
+      {"1", FREE_ROOK.c_str(), "3", 3, "d1a4", nullptr},
+      {"4", FREE_ROOK.c_str(), "3", 3, "d1a4", nullptr},
+      {"1", "position startpos moves e2e4 c7c5", "4", 4, nullptr, nullptr},
+      {"3", "position startpos moves e2e4 c7c5", "2", 2, nullptr, nullptr},
       // More lines than legal moves: one line for each of the king's three moves.
-      {"1", "position fen 7k/8/8/8/8/8/8/K7 w - - 0 1", "5", 3, nullptr},
-      {"2", "position fen 7k/8/8/8/8/8/8/K7 w - - 0 1", "256", 3, nullptr},
+      {"1", "position fen 7k/8/8/8/8/8/8/K7 w - - 0 1", "5", 3, nullptr, nullptr},
+      {"2", "position fen 7k/8/8/8/8/8/8/K7 w - - 0 1", "256", 3, nullptr, nullptr},
+      // More lines than listed moves: the lines are the listed moves; the rook is not taken.
+      {"1", FREE_ROOK.c_str(), "4", 3, nullptr, "h2h3 g2g3 d1e2"},
+      {"4", "position startpos", "2", 2, nullptr, "a2a3 b1c3 g1f3"},
   };
   for (const auto& c : cases) {
     const std::string where = std::string(c.position) + ", MultiPV " + c.lines + ", NumCPUs " + c.threads;
     ChildResult r = run_engine_in_steps({std::string("setoption name NumCPUs value ") + c.threads +
                                              "\nsetoption name MultiPV value " + c.lines + "\n" + c.position +
-                                             "\ngo depth 9\n"},
+                                             "\ngo depth 9" + (c.searchmoves ? std::string(" searchmoves ") + c.searchmoves : "") +
+                                             "\n"},
                                         "bestmove");
     std::vector<Search> s = searches_of(r);
     ASSERT_EQ(s.size(), 1u) << where << r.out;
     expect_well_formed(s[0], c.expected, where);
     EXPECT_EQ(s[0].blocks.back()[0].depth, 9) << where;
+    if (c.searchmoves) {
+      const std::string listed = std::string(" ") + c.searchmoves + " ";
+      for (const std::vector<Line>& block : s[0].blocks)
+        for (const Line& line : block) EXPECT_NE(listed.find(" " + line.first + " "), std::string::npos) << where;
+    }
     if (c.best) {
       for (const std::vector<Line>& block : s[0].blocks)
         if (block[0].depth >= 3) {

@@ -1,0 +1,7 @@
+#include "search/limits.h"
+
+namespace tarvelo {
+
+SearchLimits search_limits;
+
+}  // namespace tarvelo
