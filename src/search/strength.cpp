@@ -24,9 +24,9 @@ struct ScalePoint {
   double margin;
 };
 constexpr ScalePoint SCALE[] = {
-    {MIN_STRENGTH_ELO, 9.2, 250},  // about 600 nodes
-    {1500, 10, 215},
-    {2000, 16, 50},  // about 65,000 nodes
+    {MIN_STRENGTH_ELO, 9.4, 245},  // about 700 nodes
+    {1500, 10.25, 207},
+    {2000, 16.3, 45},  // about 80,000 nodes
     {2450, 21, 0},
 };
 
