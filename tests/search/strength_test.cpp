@@ -1,10 +1,12 @@
 // The strength limit: the choice among lines (margin, mates, a seed that repeats it), the
-// limit off leaving the search as it is, and a limited search that plays other moves than the
-// full engine in a quiet position but still takes a free rook.
+// limit off leaving the search as it is, a limited search that plays other moves than the
+// full engine in a quiet position but still takes a free rook, and the last line before
+// "bestmove" starting with the move played.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "frontend/fen.h"
 #include "frontend/notation.h"
@@ -13,6 +15,7 @@
 #include "search/driver.h"
 #include "search/multipv.h"
 #include "search/strength.h"
+#include "support/child_process.h"
 
 namespace tarvelo {
 namespace {
@@ -101,6 +104,32 @@ TEST_F(StrengthLimit, LowRatingVariesInQuietPositionsButTakesAFreeRook) {
     for (uint64_t seed = 1; seed <= 6; ++seed) {
       strength_elo = elo;
       EXPECT_EQ(play(FREE_ROOK, 8, seed), "d1a4") << elo << " " << seed;
+    }
+}
+
+// Match managers compare "bestmove" with the last variation printed; GUIs show it.
+TEST(StrengthLimitReport, LastLineStartsWithTheMovePlayed) {
+  for (const char* lines : {"1", "3"})
+    for (const char* threads : {"1", "3"}) {
+      // One search after another (a "go" that arrives during a search is dropped).
+      std::vector<std::string> steps(6, "position fen " + QUIET + "\ngo depth 7\n");
+      steps[0] = std::string("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1400\n"
+                             "setoption name NumCPUs value ") +
+                 threads + "\nsetoption name MultiPV value " + lines + "\n" + steps[0];
+      testing::ChildResult r = testing::run_engine_in_steps(steps, "bestmove");
+      std::string last_line;
+      int answers = 0;
+      for (const std::string& line : testing::split_lines(r.out)) {
+        if (line.rfind("info depth", 0) == 0 && line.find(" pv ") != std::string::npos) last_line = line;
+        if (line.rfind("bestmove ", 0) != 0) continue;
+        ++answers;
+        const std::string move = line.substr(9, line.find(' ', 9) - 9);
+        EXPECT_NE(last_line.find(" pv " + move), std::string::npos) << line << " after " << last_line;
+        if (std::string(lines) == "3") {
+          EXPECT_NE(last_line.find(" multipv 1 "), std::string::npos) << last_line;
+        }
+      }
+      EXPECT_EQ(answers, 6) << r.out;
     }
 }
 
