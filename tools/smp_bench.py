@@ -39,7 +39,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def bench_positions():
-    with open(os.path.join(ROOT, "tools", "tool", "bench_positions.h")) as f:
+    with open(os.path.join(ROOT, "src", "frontend", "bench_positions.h")) as f:
         return re.findall(r'^\s*"([^"]+)",', f.read(), re.MULTILINE)
 
 

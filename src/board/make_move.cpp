@@ -101,7 +101,7 @@ void make_move(Position* pos, Move m) {
   // The poll may leave the search; nothing has been changed yet at this point.
   count_node(pos);
   if constexpr (Us == WHITE) {
-    if (pos->thread_index == 0 && (++poll_counter & poll_mask) == 0 && move_poll != nullptr)
+    if (pos->thread_index == 0 && (++poll_counter & INPUT_POLL_MASK) == 0 && move_poll != nullptr)
       move_poll(pos, 0);
   }
 

@@ -1,8 +1,9 @@
 // The poll that the moves of the main thread drive. White's make on thread 0 counts its
-// moves in `poll_counter` and calls `move_poll` whenever the count has no bit of `poll_mask`
-// set (every 4096 moves with INPUT_POLL_MASK; a node budget asks for a finer mask); the engine installs the
-// running search's input and time check there, which may leave the search by an exception
-// (make calls it before it changes anything). Until a poll is installed none is called.
+// moves in `poll_counter` and calls `move_poll` every 4096 of them (whenever the count's
+// bits of INPUT_POLL_MASK are all 0); the engine installs the running search's input and
+// time check there, which may leave the search by an exception (make calls it before it
+// changes anything). Until a poll is installed none is called. A poll may move the counter
+// on to be called again sooner; a search starts counting at `poll_counter_start`.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,7 @@ constexpr uint64_t INPUT_POLL_MASK = 4095;
 // at every other node of the main thread, it would otherwise take its neighbours (the table
 // age, read by every thread at every store) away from the other threads' processor caches.
 extern uint64_t& poll_counter;
-// On the counter's cache line: read by the same moves.
-extern uint64_t& poll_mask;
+extern uint64_t poll_counter_start;
 extern MovePoll move_poll;
 
 }  // namespace tarvelo

@@ -200,7 +200,8 @@ void handle_go(Position* pos, const char* line) {
   const int us = pos->side_to_move;
   // A negative number of moves to go means nothing; such a clock is read as a plain one.
   if (time[us] != UNLIMITED)
-    set_clock_limits(time[us], increment[us], std::max(moves_to_go, int64_t{0}), allowance);
+    set_clock_limits(std::max(time[us] - move_overhead_ms * 1000, int64_t{0}), increment[us],
+                     std::max(moves_to_go, int64_t{0}), allowance);
   analysis_mode = hard_limit == UNLIMITED;
   select_move_poll(search_limits.nodes != 0);
 }

@@ -133,7 +133,7 @@ void apply_move_list(Position* pos, const char* text) {
 void make_move_silent(Position* pos, Move m) {
   pos->nodes.store(pos->nodes.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
   if (pos->side_to_move == WHITE) {
-    if ((poll_counter & poll_mask) != 0) --poll_counter;
+    if ((poll_counter & INPUT_POLL_MASK) != 0) --poll_counter;
     make_move_white(pos, m);
   } else {
     make_move_black(pos, m);

@@ -6,6 +6,7 @@ bool ponder_enabled = false;
 int ponderhit_mode = PONDERHIT_SOMETIMES;
 bool smp_enabled = true;
 int64_t num_cpus = 1;
+int64_t move_overhead_ms = 0;
 
 bool search_running = false;
 bool pondering = false;

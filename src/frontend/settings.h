@@ -17,6 +17,8 @@ extern bool ponder_enabled;
 extern int ponderhit_mode;
 extern bool smp_enabled;
 extern int64_t num_cpus;
+// "Move Overhead" in milliseconds: taken off the remaining time before the limits of a move.
+extern int64_t move_overhead_ms;
 
 extern bool search_running;
 extern bool pondering;

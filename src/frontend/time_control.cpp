@@ -26,8 +26,9 @@ int64_t search_start_time = 0;
 namespace {
 
 // Under a node budget the moves poll every 64th White move of the main thread (about 130
-// nodes), so that a search overshoots its budget by little.
-constexpr uint64_t NODE_POLL_MASK = 63;
+// nodes), so that a search overshoots its budget by little: each poll moves the counter on
+// to 64 moves before its next multiple of 4096, and every 64th poll is the usual one.
+constexpr uint64_t NODE_POLL_INTERVAL = 64;
 
 // Time comparisons are made unsigned, so that a clock that went backwards reads as a very
 // long time and stops the search rather than letting it run on forever.
@@ -73,16 +74,23 @@ void poll_input_and_time(Position* pos, int depth) {
 
 namespace {
 
-// The move poll under a node budget.
+constexpr uint64_t NODE_POLL_START = INPUT_POLL_MASK + 1 - NODE_POLL_INTERVAL;
+
+// The move poll under a node budget. The White moves counted since the search began are
+// kept apart from the counter, which the polls move on.
+uint64_t budget_polls = 0;
 void poll_node_budget(Position* pos, int depth) {
-  if (search_running && search_node_count() >= search_limits.nodes) stop_search();
-  if ((poll_counter & INPUT_POLL_MASK) == 0) poll_input_and_time(pos, depth);
+  poll_counter += NODE_POLL_START;
+  if (!search_running) return;
+  if (search_node_count() >= search_limits.nodes) stop_search();
+  if (++budget_polls % ((INPUT_POLL_MASK + 1) / NODE_POLL_INTERVAL) == 0) poll_input_and_time(pos, depth);
 }
 
 }  // namespace
 
 void select_move_poll(bool node_budget) {
-  poll_mask = node_budget ? NODE_POLL_MASK : INPUT_POLL_MASK;
+  poll_counter_start = node_budget ? NODE_POLL_START : 0;
+  budget_polls = 0;
   move_poll = node_budget ? poll_node_budget : poll_input_and_time;
 }
 

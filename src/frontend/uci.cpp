@@ -30,6 +30,7 @@ namespace {
 constexpr int HASH_MIN_MB = 4;
 constexpr int HASH_MAX_MB = 16384;
 constexpr int PAWN_HASH_MAX_MB = 1024;
+constexpr int64_t MOVE_OVERHEAD_MAX_MS = 5000;
 
 bool starts_with(const char* text, const char* word) {
   return std::strncmp(text, word, std::strlen(word)) == 0;
@@ -48,6 +49,15 @@ int64_t leading_integer(const char* text) {
     if (value > (int64_t{1} << 40)) value = int64_t{1} << 40;
   }
   return negative ? -value : value;
+}
+
+// What a new game empties: the transposition, evaluation, pawn and gain tables, the history.
+void clear_learned_tables() {
+  tt_clear();
+  eval_cache_clear();
+  history_reset();
+  gain_table_clear();
+  pawn_table_clear();
 }
 
 void set_flag_from_words(bool* flag, const char* value, const char* const* on,
@@ -77,10 +87,16 @@ void apply_option(const char* name, const char* value) {
     // values; a failed allocation keeps the old table.
     if (mb >= 1) pawn_table_allocate(static_cast<int>(mb > PAWN_HASH_MAX_MB ? PAWN_HASH_MAX_MB : mb));
   }
-  if (equals(name, "NumCPUs")) {
+  // "Threads" is the name most GUIs and bots use for the same setting.
+  if (equals(name, "NumCPUs") || equals(name, "Threads")) {
     int64_t n = leading_integer(value);
     num_cpus = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
   }
+  if (equals(name, "Move Overhead")) {
+    int64_t ms = leading_integer(value);
+    move_overhead_ms = ms < 0 ? 0 : ms > MOVE_OVERHEAD_MAX_MS ? MOVE_OVERHEAD_MAX_MS : ms;
+  }
+  if (equals(name, "Clear Hash")) clear_learned_tables();
   if (equals(name, "MultiPV")) multipv_setting = static_cast<int>(clamped(leading_integer(value), 1, MAX_MULTIPV));
   if (equals(name, "UCI_LimitStrength")) {
     static const char* const on[] = {"true", nullptr};
@@ -163,6 +179,13 @@ void execute_command(Position* pos, char* line) {
 void apply_setoption(char* line) {
   char* name = std::strstr(line, "name ");
   char* value = std::strstr(line, "value ");
+  if (name != nullptr && value == nullptr) {
+    // GUIs press a button without a value: only a button is set by such a line.
+    char* end = name + std::strlen(name);
+    while (end > name + 5 && (end[-1] == ' ' || end[-1] == '\t')) *--end = 0;
+    if (equals(name + 5, "Clear Hash")) apply_option(name + 5, "");
+    return;
+  }
   if (name == nullptr || value == nullptr || name > value) return;
   value[-1] = 0;  // ends the name just before "value "
   apply_option(name + 5, value + 6);
@@ -178,10 +201,13 @@ void send_uci_identification() {
   print_line("option name MultiProcessing type check default true\n");
   print_line("option name NumCPUs type spin min 1 max %d default %d\n", MAX_THREADS,
              static_cast<int>(num_cpus));
+  print_line("option name Threads type spin default %d min 1 max %d\n", static_cast<int>(num_cpus), MAX_THREADS);
   print_line("option name Ponder type check default false\n");
   print_line(
       "option name Move on Ponderhit type combo var Never var Sometimes var Always default "
       "Sometimes\n");
+  print_line("option name Move Overhead type spin default 0 min 0 max %d\n", static_cast<int>(MOVE_OVERHEAD_MAX_MS));
+  print_line("option name Clear Hash type button\n");
   print_line("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTIPV);
   print_line("option name UCI_LimitStrength type check default false\n");
   print_line("option name UCI_Elo type spin default %d min %d max %d\n", MAX_STRENGTH_ELO, MIN_STRENGTH_ELO,
@@ -205,11 +231,7 @@ void new_game(Position* pos) {
   place_initial_pieces(pos);
   pos->key_count = 0;
   init_position(pos);
-  tt_clear();
-  eval_cache_clear();
-  history_reset();
-  gain_table_clear();
-  pawn_table_clear();
+  clear_learned_tables();
 }
 
 void stop_search() {

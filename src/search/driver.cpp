@@ -83,6 +83,28 @@ void prepare_root(Position* pos) {
   pos->height = 0;
 }
 
+// The keys of the game's positions up to the root, kept before prepare_root (which blanks
+// some in analysis) for the game end that the printed variation stops at.
+uint64_t game_keys[STATE_STACK_SIZE];
+int64_t game_key_count = 0;
+
+void remember_game_keys(const Position* pos) {
+  game_key_count = pos->state - pos->state_stack + 1;
+  for (int64_t i = 0; i < game_key_count; ++i) game_keys[i] = pos->state_stack[i].key;
+}
+
+// Whether the move of the variation just made on `pos` ends the game: the position's third
+// occurrence, counting the game's positions and the variation's before it (line_keys[1..],
+// line_keys[0] being the root), or the fifty-move rule.
+bool variation_move_ends_game(const Position* pos, const uint64_t* line_keys, int line_count) {
+  if (pos->state->rule50 >= 100) return true;
+  const uint64_t key = pos->state->key;
+  int seen = 0;
+  for (int64_t i = 0; i < game_key_count; ++i) seen += game_keys[i] == key;
+  for (int i = 1; i < line_count; ++i) seen += line_keys[i] == key;
+  return seen >= 2;
+}
+
 // Takes back the moves (null moves too) that an interrupted search left made on `pos`.
 void take_back_moves(Position* pos) {
   while (pos->state > pos->state_stack + 1) {
@@ -106,7 +128,7 @@ void start_search(Position* pos) {
   ponder_move = 0;
   ponder_line_move = 0;
   root_best_move = 0;
-  poll_counter = 0;
+  poll_counter = poll_counter_start;
   root_position.nodes.store(0, std::memory_order_relaxed);
   pos->nodes.store(0, std::memory_order_relaxed);
   prepare_root(pos);
@@ -183,7 +205,9 @@ void append_move(char*& at, Move m) {
 // Plays the principal variation that starts with `first` out on `pos` into `line` and takes
 // it back. The moves come from the PvTable (exact results with their full keys) or else from
 // the transposition table; a table move is shown only when it is possible in the position it
-// is played from. Only the line of root_best_move sets the ponder move.
+// is played from. The text ends with a move that ends the game, but the walk goes on as far
+// as before: it evaluates every position (the evaluation cache and the gain table keep what
+// it saw) and, for the line of root_best_move only, sets the ponder move.
 void extract_pv(Position* pos, Move first, char* line) {
   char* at = line;
   if (first == 0) append_move(at, 0);
@@ -195,6 +219,7 @@ void extract_pv(Position* pos, Move first, char* line) {
   seen[seen_count++] = pos->state->key;
   PlyState* const root_state = pos->state;
   int moves_in_line = 0;
+  char* game_end = nullptr;  // the end of the text at the move that ends the game
   Move m = first;
   while (m != 0) {
     make_move_silent(pos, m);
@@ -211,6 +236,7 @@ void extract_pv(Position* pos, Move first, char* line) {
     }
     append_move(at, m);
     if (++moves_in_line == 2 && sets_ponder) ponder_move = m;
+    if (game_end == nullptr && variation_move_ends_game(pos, seen, seen_count)) game_end = at;
     const uint64_t key = pos->state->key;
     bool repeated = false;
     for (int i = 0; i < seen_count; ++i)
@@ -240,6 +266,7 @@ void extract_pv(Position* pos, Move first, char* line) {
   }
   // Every move appended ends with a space, which the last one gives back; a root move that
   // proved impossible leaves the line empty.
+  if (game_end != nullptr) at = game_end;
   *(at > line ? at - 1 : at) = 0;
   while (pos->state > root_state) {
     Move made = pos->state->move;
@@ -320,6 +347,7 @@ template int search_iteration_line<WHITE>(Position*, int, int, int*);
 template int search_iteration_line<BLACK>(Position*, int, int, int*);
 
 void run_search(Position* pos) {
+  remember_game_keys(pos);
   start_search(pos);
   search_running = true;
   iteration_limit = MAX_SEARCH_DEPTH;

@@ -7,6 +7,7 @@
 
 #include "eval/pawn.h"
 #include "frontend/fen.h"
+#include "frontend/go.h"
 #include "frontend/settings.h"
 #include "frontend/time_control.h"
 #include "frontend/uci.h"
@@ -18,6 +19,15 @@
 
 namespace tarvelo {
 namespace {
+
+constexpr uint64_t PROBE_KEY = 0x9E3779B97F4A7C15;
+
+bool table_holds_probe() {
+  const TransEntry* bucket = tt_bucket(PROBE_KEY);
+  for (int i = 0; i < 4; ++i)
+    if (tt_load(bucket[i].lock) == tt_lock_of(PROBE_KEY)) return true;
+  return false;
+}
 
 void run_command(const std::string& text) {
   std::string line = text;  // the dispatcher writes into its line
@@ -35,6 +45,7 @@ class Options : public ::testing::Test {
     num_cpus = start_cpus;
     search_running = false;
     pondering = false;
+    move_overhead_ms = 0;
     multipv_setting = 1;
     strength_limited = false;
     strength_elo = MAX_STRENGTH_ELO;
@@ -120,6 +131,12 @@ TEST_F(Options, NumCpusIsClampedAndMalformedLinesAreIgnored) {
       {"setoption name NumCPUs  value 2", 8},      // the name keeps the second blank
       {"setoption  name NumCPUs value 2", 2},      // blanks before "name " do not matter
       {"setoptionname NumCPUs value 6", 6},        // "setoption" is a prefix match
+      // "Threads" is the same setting under its common name.
+      {"setoption name Threads value 3", 3},
+      {"setoption name Threads value 0", 1},
+      {"setoption name Threads value 12", 8},
+      {"setoption name Threads", 8},
+      {"setoption name NumCPUs value 2", 2},
   };
   for (const Step& s : steps) {
     run_command(s.line);
@@ -150,6 +167,56 @@ TEST_F(Options, HashSizesAndLimits) {
   EXPECT_EQ(pawn_table_entry_count() * sizeof(PawnEntry), 4 * MB);
   run_command("setoption name Pawn Hash value 2");
   EXPECT_EQ(pawn_table_entry_count() * sizeof(PawnEntry), 2 * MB);
+}
+
+// "Move Overhead" comes off the remaining time before the limits are computed; the minimum
+// limits of a short clock stay. 0 keeps the limits of a clock without it.
+TEST_F(Options, MoveOverheadShortensTheClock) {
+  struct OverheadCase {
+    const char* overhead;
+    const char* go;
+    const char* same_as;  // the "go" line without the overhead that gives the same limits
+  };
+  const OverheadCase cases[] = {
+      {"0", "go wtime 60000 btime 60000", "go wtime 60000 btime 60000"},
+      {"500", "go wtime 60000 btime 60000 winc 100", "go wtime 59500 btime 60000 winc 100"},
+      {"50", "go wtime 10000 btime 10000 movestogo 5", "go wtime 9950 btime 10000 movestogo 5"},
+      {"9999", "go wtime 60000 btime 60000", "go wtime 55000 btime 60000"},  // at most 5000
+      {"-3", "go wtime 60000 btime 60000", "go wtime 60000 btime 60000"},
+      {"5000", "go wtime 3000 btime 3000", "go wtime 0 btime 3000"},
+      {"1000", "go movetime 2000", "go movetime 2000"},
+  };
+  handle_position_command(&root_position, "startpos");
+  for (const OverheadCase& c : cases) {
+    SCOPED_TRACE(std::string(c.overhead) + ": " + c.go);
+    run_command("setoption name Move Overhead value 0");
+    handle_go(&root_position, c.same_as);
+    const int64_t hard = hard_limit, target = target_time;
+    run_command(std::string("setoption name Move Overhead value ") + c.overhead);
+    handle_go(&root_position, c.go);
+    EXPECT_EQ(hard_limit, hard);
+    EXPECT_EQ(target_time, target);
+  }
+  run_command("setoption name Move Overhead value 5000");
+  handle_go(&root_position, "go wtime 3000 btime 3000");
+  EXPECT_EQ(hard_limit, MIN_HARD_LIMIT);
+  EXPECT_EQ(target_time, MIN_TARGET_TIME);
+}
+
+// "Clear Hash" empties the tables that "ucinewgame" empties, pressed with or without a value
+// (GUIs send a button without one); other options ignore a line without a value.
+TEST_F(Options, ClearHashEmptiesTheTables) {
+  for (const char* press : {"setoption name Clear Hash", "setoption name Clear Hash value x",
+                            "setoption name Clear Hash  "}) {
+    SCOPED_TRACE(press);
+    tt_store_lower(PROBE_KEY, 0x1234, 10, 55);
+    ASSERT_TRUE(table_holds_probe());
+    run_command("setoption name Hash");
+    run_command("setoption name Clear");
+    EXPECT_TRUE(table_holds_probe());
+    run_command(press);
+    EXPECT_FALSE(table_holds_probe());
+  }
 }
 
 TEST_F(Options, NewGameSetsUpTheInitialPosition) {

@@ -14,15 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 #pragma GCC diagnostic pop
+
+#include "support/process_stat.h"
 
 namespace tarvelo {
 namespace {
@@ -135,18 +135,6 @@ struct EngineSession {
   }
 };
 
-// User and system time of the process so far, in clock ticks.
-long cpu_ticks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // The fields after the command name (which is in parentheses): state is field 3.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i >= 14) ticks += std::stol(field);
-  return ticks;
-}
 
 // The nodes of an "info depth ... nodes N ..." line, or -1.
 int64_t nodes_of(const std::string& line) {
@@ -468,9 +456,9 @@ TEST(SearchProtocol, FinishedPonderAndInfiniteSearchesHoldTheirAnswer) {
       engine.send(c.go);
       EXPECT_EQ(engine.wait_for("bestmove", 1500), "");
       ASSERT_FALSE(engine.lines.empty());
-      const long before = cpu_ticks(engine.pid);
+      const long before = testing::cpu_ticks_of(engine.pid);
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      EXPECT_LE(cpu_ticks(engine.pid) - before, 5);  // 4 spinning threads would take 200
+      EXPECT_LE(testing::cpu_ticks_of(engine.pid) - before, 5);  // 4 spinning threads would take 200
       for (const std::string& line : c.ignored) engine.send(line);
       engine.send("position startpos");
       engine.send("go depth 1");

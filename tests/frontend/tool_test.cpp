@@ -1,4 +1,4 @@
-// tarvelo-tool: its usage errors and the "show" listing.
+// tarvelo-tool: its usage errors and the "show" listing; the bench of the engine binary.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +9,38 @@
 namespace tarvelo {
 namespace {
 
+using testing::run_child;
 using testing::run_tool;
 using testing::split_lines;
+
+// The output without the time and speed lines, which differ from run to run.
+std::string without_timing(const std::string& out) {
+  std::string kept;
+  for (const std::string& line : split_lines(out))
+    if (line.rfind("time_ms=", 0) != 0 && line.rfind("nps=", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
+// "tarvelo bench [DEPTH]" is the tool's bench: the same lines, the node count among the last
+// ones, status 0. Other arguments after "bench" are refused with the usage and status 2.
+TEST(EngineBench, SameAsTheToolsBench) {
+  auto engine = run_child(TARVELO_ENGINE_PATH, {"bench", "4"}, "");
+  auto tool = run_tool({"bench", "4"});
+  EXPECT_EQ(engine.exit_status, 0);
+  EXPECT_EQ(tool.exit_status, 0);
+  EXPECT_EQ(without_timing(engine.out), without_timing(tool.out));
+  const std::vector<std::string> lines = split_lines(engine.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3].rfind("nodes=", 0), 0u);
+  EXPECT_EQ(lines.back().rfind("nps=", 0), 0u);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"bench", "0"}, {"bench", "4x"},
+                                               {"bench", "126"}, {"bench", "4", "5"}}) {
+    auto r = run_child(TARVELO_ENGINE_PATH, args, "");
+    EXPECT_EQ(r.exit_status, 2) << args[1];
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage"), std::string::npos);
+  }
+}
 
 TEST(Tool, BadArgumentsPrintTheUsage) {
   const std::vector<std::vector<std::string>> cases = {

@@ -35,7 +35,8 @@ const std::vector<std::string> SESSION = {
     "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6\ngo depth 9\n",
     "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\ngo depth 12\n",
     // The lost side can repeat: the table holds the line after the repeating move from the
-    // search before.
+    // search before, but the printed variation ends with the third occurrence (main's engine
+    // printed "pv f1g1 b6b2 h2h3 c7c1" here).
     "position fen 6k1/2q5/1r6/8/8/8/7P/5K2 w - - 0 1\ngo depth 8\n",
     "position fen 6k1/2q5/1r6/8/8/8/7P/6K1 b - - 0 1 moves g8h8 g1f1 h8g8 f1g1 g8h8 g1f1 h8g8\ngo depth 8\n",
     // The knight fork, then its expected reply on the clock: the table's move at once.
@@ -79,9 +80,9 @@ info depth 7 seldepth 0 nodes 23162 score mate -6 pv f1f2 c7f4 f2e2 b6b2 e2d3 b2
 info depth 8 seldepth 0 nodes 25152 score mate -6 pv f1f2 c7f4 f2e2 b6b2 e2d3 b2d2 d3c3 f4d4 c3b3 d2b2 b3a3 d4b4
 info depth 8 seldepth 0 nodes 26415 score mate -6 pv f1f2 c7f4 f2e2 b6b2 e2d3 b2d2 d3c3 f4d4 c3b3 d2b2 b3a3 d4b4
 bestmove f1f2 ponder c7f4
-info depth 7 seldepth 0 nodes 50 score cp 0 pv f1g1 b6b2 h2h3 c7c1
-info depth 8 seldepth 0 nodes 57 score cp 0 pv f1g1 b6b2 h2h3 c7c1
-info depth 8 seldepth 0 nodes 63 score cp 0 pv f1g1 b6b2 h2h3 c7c1
+info depth 7 seldepth 0 nodes 50 score cp 0 pv f1g1
+info depth 8 seldepth 0 nodes 57 score cp 0 pv f1g1
+info depth 8 seldepth 0 nodes 63 score cp 0 pv f1g1
 bestmove f1g1 ponder b6b2
 info depth 6 seldepth 0 nodes 1410 score cp -368 pv b5c7 e8d8 c7a8 e7e6 e1e2 f8c5 e2f3 d7d5
 info depth 7 seldepth 0 nodes 2698 score cp -368 pv b5c7 e8d8 c7a8 e7e6 e1d2 f8c5 d2e2 c5d4 e2d3

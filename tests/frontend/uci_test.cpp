@@ -27,9 +27,14 @@ std::string expected_uci_reply(int cpus) {
          "option name NumCPUs type spin min 1 max 8 default " +
          std::to_string(cpus) +
          "\n"
+         "option name Threads type spin default " +
+         std::to_string(cpus) +
+         " min 1 max 8\n"
          "option name Ponder type check default false\n"
          "option name Move on Ponderhit type combo var Never var Sometimes var Always default "
          "Sometimes\n"
+         "option name Move Overhead type spin default 0 min 0 max 5000\n"
+         "option name Clear Hash type button\n"
          "option name MultiPV type spin default 1 min 1 max 256\n"
          "option name UCI_LimitStrength type check default false\n"
          "option name UCI_Elo type spin default 2850 min 1350 max 2850\n"

@@ -115,6 +115,38 @@ TEST(ReportProtocol, InfoLinesAndBestmoveAgree) {
   EXPECT_EQ(r.out.find("info depth 4\n"), std::string::npos);
 }
 
+// The printed variation ends with the move that ends the game by the fifty-move rule or by a
+// third occurrence (the game's positions counted, also in analysis, where the search forgets
+// the positions seen once), though the table's line goes on from there; the move played and
+// the ponder move are those of the whole line. The first search leaves that line in the table.
+TEST(ReportProtocol, PrintedVariationEndsWhereTheGameEnds) {
+  struct CutCase {
+    std::string first, second;  // "position" and "go" lines
+    std::string pv, bestmove;
+  };
+  const std::string rook_ending = "position fen 8/8/8/4k3/8/8/8/R3K3 w ";
+  const std::string lost_rook = "position fen 6k1/2q5/1r6/8/8/8/7P/";
+  const CutCase cases[] = {
+      {rook_ending + "- - 0 80\ngo depth 8\n", rook_ending + "- - 97 80\ngo depth 8\n", "e1e2 e5e4 a1a4",
+       "bestmove e1e2 ponder e5e4"},
+      {lost_rook + "5K2 w - - 0 1\ngo depth 8\n",
+       lost_rook + "6K1 b - - 0 1 moves g8h8 g1f1 h8g8 f1g1 g8h8 g1f1 h8g8\ngo depth 8\n", "f1g1",
+       "bestmove f1g1 ponder b6b2"},
+      {lost_rook + "5K2 w - - 0 1\ngo depth 8\n",
+       lost_rook + "6K1 b - - 0 1 moves g8h8 g1f1 h8g8 f1g1 g8h8 g1f1 h8g8\ngo wtime 5000 btime 5000\n", "f1g1",
+       "bestmove f1g1 ponder b6b2"},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.second);
+    ChildResult r = run_engine_in_steps({"setoption name NumCPUs value 1\n" + c.first, c.second}, "bestmove");
+    std::vector<Search> s = searches_of(r);
+    ASSERT_EQ(s.size(), 2u) << r.out;
+    ASSERT_FALSE(s[1].infos.empty());
+    EXPECT_EQ(pv_of(s[1].infos.back()), c.pv);
+    EXPECT_EQ(s[1].bestmove, c.bestmove);
+  }
+}
+
 // No legal move at the root: a depth-0 line with an empty variation, then "bestmove NULL".
 TEST(ReportProtocol, RootWithoutLegalMove) {
   const struct {

@@ -11,10 +11,12 @@
 #include "search/nodes.h"
 #include "smp/engine_session.h"
 #include "smp/smp_fixture.h"
+#include "support/process_stat.h"
 
 namespace tarvelo {
 namespace {
 
+using testing::cpu_ticks_of;
 using testing::EngineSession;
 using testing::SmpFixture;
 
@@ -25,18 +27,6 @@ int thread_count_of(pid_t pid) {
     ++n;
   }
   return n;
-}
-
-// User and system clock ticks used so far by all threads of the process.
-long cpu_ticks_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; fields >> field && i <= 15; ++i)
-    if (i == 14 || i == 15) ticks += std::stol(field);
-  return ticks;
 }
 
 // Sends `go`, stops it after `stop_after_ms` when that is not negative, and waits for the

@@ -3,7 +3,7 @@
 // list without saying so where the count is quoted.
 #pragma once
 
-namespace tarvelo_tool {
+namespace tarvelo {
 
 inline constexpr const char* BENCH_POSITIONS[] = {
     // Openings
@@ -46,4 +46,4 @@ inline constexpr const char* BENCH_POSITIONS[] = {
     "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2",
 };
 
-}  // namespace tarvelo_tool
+}  // namespace tarvelo
