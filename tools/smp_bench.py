@@ -3,7 +3,10 @@
 nodes per second, at several thread counts. A benchmark, not a test.
 
   tools/smp_bench.py [--engine build/tarvelo] [--depth 14] [--threads 1,2,4,8] [--hash 64]
-                     [--multiprocessing false]
+                     [--multiprocessing false] [--multipv K]
+
+"--multipv K" searches K lines in every search (the time of several lines at one thread:
+"--threads 1 --multipv 4").
 
 With "--multiprocessing false" (one thread, on the root Position itself) the node count
 must equal the one-thread figure of the default run: the parallel search costs one thread
@@ -43,7 +46,7 @@ def bench_positions():
 class Engine:
     """One engine process set up for a thread count; searches positions one at a time."""
 
-    def __init__(self, engine, threads, hash_mb, multiprocessing):
+    def __init__(self, engine, threads, hash_mb, multiprocessing, multipv=1):
         self.p = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
         self.threads = threads
         self.stats = {}
@@ -52,6 +55,8 @@ class Engine:
         self.send(f"setoption name Hash value {hash_mb}")
         self.send(f"setoption name NumCPUs value {threads}")
         self.send(f"setoption name MultiProcessing value {multiprocessing}")
+        if multipv > 1:
+            self.send(f"setoption name MultiPV value {multipv}")
         self.send("isready")
         self.wait_for("readyok")
 
@@ -103,17 +108,18 @@ def main():
     parser.add_argument("--threads", default="1,2,4,8")
     parser.add_argument("--hash", type=int, default=64)
     parser.add_argument("--multiprocessing", default="true", choices=["true", "false"])
+    parser.add_argument("--multipv", type=int, default=1, help="lines of every search (MultiPV)")
     parser.add_argument("--interleave", action="store_true",
                         help="one engine per thread count, all started at once, taking the positions in turn")
     args = parser.parse_args()
     positions = bench_positions()
     print(f"{len(positions)} positions, depth {args.depth}, hash {args.hash} MB, "
-          f"multiprocessing {args.multiprocessing}")
+          f"multiprocessing {args.multiprocessing}, multipv {args.multipv}")
     print(f"{'threads':>7} {'time_ms':>9} {'nodes':>12} {'nps':>10} {'speedup':>8} {'nps_ratio':>9} {'busy':>5}")
     counts = [int(t) for t in args.threads.split(",")]
     results = []  # (threads, ms, nodes, processor seconds, stats)
     if args.interleave:
-        engines = [Engine(args.engine, t, args.hash, args.multiprocessing) for t in counts]
+        engines = [Engine(args.engine, t, args.hash, args.multiprocessing, args.multipv) for t in counts]
         for fen in positions:
             for e in engines:
                 e.search(fen, args.depth)
@@ -121,7 +127,7 @@ def main():
             results.append((e.threads, e.ms, e.nodes, e.finish(), e.stats))
     else:
         for t in counts:
-            e = Engine(args.engine, t, args.hash, args.multiprocessing)
+            e = Engine(args.engine, t, args.hash, args.multiprocessing, args.multipv)
             for fen in positions:
                 e.search(fen, args.depth)
             results.append((t, e.ms, e.nodes, e.finish(), e.stats))

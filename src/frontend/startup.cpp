@@ -11,9 +11,11 @@
 #include "frontend/time_control.h"
 #include "frontend/uci.h"
 #include "movegen/move_list.h"
+#include "platform/clock.h"
 #include "platform/processors.h"
 #include "search/driver.h"
 #include "search/history.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "smp/threads.h"
 
@@ -31,6 +33,10 @@ void initialize_engine() {
   ponderhit_mode = PONDERHIT_SOMETIMES;
   smp_enabled = true;
   chess960_enabled = false;
+  multipv_setting = 1;
+  strength_limited = false;
+  strength_elo = MAX_STRENGTH_ELO;
+  seed_strength_draws(static_cast<uint64_t>(now_us()));
 
   smp_init();
   move_poll = poll_input_and_time;  // the board's moves drive the search's input and time poll

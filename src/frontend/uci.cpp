@@ -19,6 +19,8 @@
 #include "search/abort.h"
 #include "search/driver.h"
 #include "search/history.h"
+#include "search/multipv.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "smp/threads.h"
 
@@ -67,6 +69,8 @@ void set_flag_from_words(bool* flag, const char* value, const char* const* on,
     if (equals(value, *off)) *flag = false;
 }
 
+int64_t clamped(int64_t value, int64_t low, int64_t high) { return value < low ? low : value > high ? high : value; }
+
 void apply_option(const char* name, const char* value) {
   if (equals(name, "Ponder")) {
     static const char* const on[] = {"true", "yes", "1", nullptr};
@@ -94,6 +98,14 @@ void apply_option(const char* name, const char* value) {
     move_overhead_ms = ms < 0 ? 0 : ms > MOVE_OVERHEAD_MAX_MS ? MOVE_OVERHEAD_MAX_MS : ms;
   }
   if (equals(name, "Clear Hash")) clear_learned_tables();
+  if (equals(name, "MultiPV")) multipv_setting = static_cast<int>(clamped(leading_integer(value), 1, MAX_MULTIPV));
+  if (equals(name, "UCI_LimitStrength")) {
+    static const char* const on[] = {"true", nullptr};
+    static const char* const off[] = {"false", nullptr};
+    set_flag_from_words(&strength_limited, value, on, off);
+  }
+  if (equals(name, "UCI_Elo"))
+    strength_elo = static_cast<int>(clamped(leading_integer(value), MIN_STRENGTH_ELO, MAX_STRENGTH_ELO));
   if (equals(name, "MultiProcessing")) {
     static const char* const on[] = {"true", nullptr};
     static const char* const off[] = {"false", nullptr};
@@ -203,6 +215,10 @@ void send_uci_identification() {
   print_line("option name Move Overhead type spin default 0 min 0 max %d\n", static_cast<int>(MOVE_OVERHEAD_MAX_MS));
   print_line("option name Clear Hash type button\n");
   print_line("option name UCI_Chess960 type check default false\n");
+  print_line("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTIPV);
+  print_line("option name UCI_LimitStrength type check default false\n");
+  print_line("option name UCI_Elo type spin default %d min %d max %d\n", MAX_STRENGTH_ELO, MIN_STRENGTH_ELO,
+             MAX_STRENGTH_ELO);
   print_line("uciok\n");
 }
 

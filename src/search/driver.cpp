@@ -16,8 +16,10 @@
 #include "search/limits.h"
 #include "search/node_common.h"
 #include "search/nodes.h"
+#include "search/multipv.h"
 #include "search/root.h"
 #include "search/score.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "smp/threads.h"
 
@@ -132,6 +134,8 @@ void start_search(Position* pos) {
   tt_new_search();
   prev_iteration_score = -ROOT_LIMIT;
   easy_move = false;
+  begin_line_search();
+  begin_strength_search();
 }
 
 void search_side_to_move(Position* pos) {
@@ -167,7 +171,7 @@ bool try_hash_shortcut(Position* pos, bool in_check, Move* deepest_move) {
                 exact_move != 0 && exact_move == *deepest_move && hash_shortcut_allowed &&
                 prev_search_depth >= SHORTCUT_MIN_DEPTH && move_is_pseudo_legal<Us>(pos, exact_move) &&
                 exact_score >= -(MATE_REGION - 1) && exact_score <= MATE_REGION - 1 &&
-                !analysis_mode && !pondering && search_limits.move_count == 0 &&
+                !analysis_mode && !pondering && search_limits.move_count == 0 && shortcuts_allowed() &&
                 root_move_is_legal<Us>(pos, exact_move);
   if (usable) {
     root_score = exact_score;
@@ -193,24 +197,25 @@ void append_move(char*& at, Move m) {
   *at++ = ' ';
 }
 
-// Plays the principal variation out on `pos` into `line` and takes it back. The moves come
-// from the PvTable (exact results with their full keys) or else from the transposition table;
-// a table move is shown only when it is possible in the position it is played from. The text
-// ends with a move that ends the game, but the walk goes on as far as before: it evaluates
-// every position (the evaluation cache and the gain table keep what it saw) and sets the
-// ponder move.
-void extract_pv(Position* pos, char* line) {
+// Plays the principal variation that starts with `first` out on `pos` into `line` and takes
+// it back. The moves come from the PvTable (exact results with their full keys) or else from
+// the transposition table; a table move is shown only when it is possible in the position it
+// is played from. The text ends with a move that ends the game, but the walk goes on as far
+// as before: it evaluates every position (the evaluation cache and the gain table keep what
+// it saw) and, for the line of root_best_move only, sets the ponder move.
+void extract_pv(Position* pos, Move first, char* line) {
   char* at = line;
-  if (root_best_move == 0) append_move(at, 0);
-  if (root_best_move != ponder_line_move) ponder_move = 0;
-  ponder_line_move = root_best_move;
+  if (first == 0) append_move(at, 0);
+  const bool sets_ponder = first == root_best_move;
+  if (sets_ponder && root_best_move != ponder_line_move) ponder_move = 0;
+  if (sets_ponder) ponder_line_move = root_best_move;
   uint64_t seen[MAX_PV_MOVES + 1];
   int seen_count = 0;
   seen[seen_count++] = pos->state->key;
   PlyState* const root_state = pos->state;
   int moves_in_line = 0;
   char* game_end = nullptr;  // the end of the text at the move that ends the game
-  Move m = root_best_move;
+  Move m = first;
   while (m != 0) {
     make_move_silent(pos, m);
     evaluate(pos, NO_LAZY_LOW, NO_LAZY_HIGH, m);
@@ -225,7 +230,7 @@ void extract_pv(Position* pos, char* line) {
       break;
     }
     append_move(at, m);
-    if (++moves_in_line == 2) ponder_move = m;
+    if (++moves_in_line == 2 && sets_ponder) ponder_move = m;
     if (game_end == nullptr && variation_move_ends_game(pos, seen, seen_count)) game_end = at;
     const uint64_t key = pos->state->key;
     bool repeated = false;
@@ -286,23 +291,27 @@ void search_root(Position* pos) {
   for (int depth = 2; depth <= iteration_limit; depth += 2) {
     root_fail_low = false;
     root_unstable = false;
-    if (depth < ASPIRATION_MIN_DEPTH || root_score > MATE_REGION || root_score < -MATE_REGION) {
-      root_move_loop<Us>(pos, -ROOT_LIMIT, ROOT_LIMIT, depth);
-    } else {
-      AspirationWindow window{root_score - ASPIRATION_DELTA, root_score + ASPIRATION_DELTA, ASPIRATION_DELTA};
-      if (window.alpha < -MATE_REGION) window.alpha = -ROOT_LIMIT;
-      if (window.beta > MATE_REGION) window.beta = ROOT_LIMIT;
-      for (;;) {
-        int v = root_move_loop<Us>(pos, window.alpha, window.beta, depth);
-        if (v > window.alpha && v < window.beta) break;
-        if (v <= window.alpha ? window.alpha == -ROOT_LIMIT : window.beta == ROOT_LIMIT) break;
-        root_score = widen_aspiration_window(&window, v);
-      }
-    }
+    search_iteration_line<Us>(pos, 0, depth, &root_score);
+    if (search_line_count > 1) search_further_lines<Us>(pos, depth);
     if (depth == 2)
-      easy_move = root_moves[1] == 0 || root_moves[0] - root_moves[1] >= EASY_MOVE_LEAD;
+      easy_move = shortcuts_allowed() && (root_moves[1] == 0 || root_moves[0] - root_moves[1] >= EASY_MOVE_LEAD);
     prev_iteration_score = root_score;
     poll_input_and_time(pos, depth / 2);
+  }
+}
+
+template <Color Us>
+int search_iteration_line(Position* pos, int first, int depth, int* score) {
+  if (depth < ASPIRATION_MIN_DEPTH || *score > MATE_REGION || *score < -MATE_REGION)
+    return root_line_loop<Us>(pos, first, -ROOT_LIMIT, ROOT_LIMIT, depth);
+  AspirationWindow window{*score - ASPIRATION_DELTA, *score + ASPIRATION_DELTA, ASPIRATION_DELTA};
+  if (window.alpha < -MATE_REGION) window.alpha = -ROOT_LIMIT;
+  if (window.beta > MATE_REGION) window.beta = ROOT_LIMIT;
+  for (;;) {
+    int v = root_line_loop<Us>(pos, first, window.alpha, window.beta, depth);
+    if (v > window.alpha && v < window.beta) return v;
+    if (v <= window.alpha ? window.alpha == -ROOT_LIMIT : window.beta == ROOT_LIMIT) return v;
+    *score = widen_aspiration_window(&window, v);
   }
 }
 
@@ -325,6 +334,8 @@ int widen_aspiration_window(AspirationWindow* w, int v) {
 
 template void search_root<WHITE>(Position*);
 template void search_root<BLACK>(Position*);
+template int search_iteration_line<WHITE>(Position*, int, int, int*);
+template int search_iteration_line<BLACK>(Position*, int, int, int*);
 
 void run_search(Position* pos) {
   remember_game_keys(pos);
@@ -343,7 +354,10 @@ void run_search(Position* pos) {
   search_running = false;
   prev_search_depth = root_depth;
   if (search_pos == pos) take_back_moves(pos);
-  report_pv(pos, now_us() - search_start_time, -REPORT_WINDOW, root_score, REPORT_WINDOW);
+  if (search_line_count == 1 && !strength_limited)
+    report_pv(pos, now_us() - search_start_time, -REPORT_WINDOW, root_score, REPORT_WINDOW);
+  else
+    report_search_end(pos, now_us() - search_start_time);
   if (search_pos != pos) smp_end_search();
   report_bestmove(pos);
 }
@@ -357,6 +371,7 @@ void search_fixed_depth(Position* pos, int plies) {
   iteration_limit = MAX_SEARCH_DEPTH;
   prev_search_depth = root_depth;
   take_back_moves(pos);
+  if (strength_limited) play_limited_strength_move();
 }
 
 bool root_mate_within(int moves) { return root_score >= ROOT_LIMIT - (2 * moves - 1); }
@@ -380,14 +395,22 @@ char* format_score(int alpha, int score, int beta, char* out) {
 }
 
 void report_pv(Position* pos, int64_t elapsed, int alpha, int score, int beta) {
+  report_line(pos, elapsed, root_best_move, root_depth, 0, alpha, score, beta);
+}
+
+void report_line(Position* pos, int64_t elapsed, Move first, int depth, int multipv, int alpha, int score,
+                 int beta) {
   const uint64_t nodes = search_node_count();
   const uint64_t ms = static_cast<uint64_t>(elapsed) / 1000;
   const uint64_t rate = ms == 0 ? 0 : nodes / ms;
   char line[MAX_PV_MOVES * 6 + 8];
-  extract_pv(pos, line);
+  extract_pv(pos, first, line);
   char score_text[32];
-  print_line("info depth %d seldepth %d time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " score %s pv %s\n",
-             root_depth / 2, 0, ms, nodes, rate * 1000, format_score(alpha, score, beta, score_text), line);
+  char multipv_text[24] = "";
+  if (multipv > 0) std::snprintf(multipv_text, sizeof multipv_text, " multipv %d", multipv);
+  print_line("info depth %d seldepth %d%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " score %s pv %s\n",
+             depth / 2, 0, multipv_text, ms, nodes, rate * 1000, format_score(alpha, score, beta, score_text),
+             line);
 }
 
 void report_bestmove(Position*) {

@@ -66,6 +66,12 @@ void search_root(Position* pos);
 inline void search_root_white(Position* pos) { search_root<WHITE>(pos); }
 inline void search_root_black(Position* pos) { search_root<BLACK>(pos); }
 
+// One iteration's search of the line whose moves start at root_moves[first] (root_line_loop):
+// one pass with the full window, or passes in an aspiration window around *score, which
+// follows the widened bounds. Returns the score of the last pass.
+template <Color Us>
+int search_iteration_line(Position* pos, int first, int depth, int* score);
+
 // Whether root_score proves a mate in at most `moves` moves for the side to move.
 bool root_mate_within(int moves);
 
@@ -75,6 +81,11 @@ uint64_t search_node_count();
 // Prints "info depth ... pv ..." for root_best_move; the principal variation is read from the
 // PvTable and the transposition table by playing it out on `pos` and taking it back.
 void report_pv(Position* pos, int64_t elapsed, int alpha, int score, int beta);
+// The same for the line that starts with `first` and was searched to `depth` (half-plies),
+// with "multipv <multipv>" after "seldepth" when `multipv` is above 0. Only the line of
+// root_best_move sets ponder_move.
+void report_line(Position* pos, int64_t elapsed, Move first, int depth, int multipv, int alpha, int score,
+                 int beta);
 // Prints "bestmove <move> ponder <move>" or "bestmove NULL".
 void report_bestmove(Position* pos);
 

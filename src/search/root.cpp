@@ -13,6 +13,7 @@
 #include "movegen/generate.h"
 #include "platform/clock.h"
 #include "search/driver.h"
+#include "search/multipv.h"
 #include "search/node_common.h"
 #include "search/nodes.h"
 #include "search/score.h"
@@ -157,18 +158,26 @@ int keep_listed_root_moves(const Move* listed, int n) {
 
 template <Color Us>
 int root_move_loop(Position* pos, int alpha, int beta, int depth) {
+  return root_line_loop<Us>(pos, 0, alpha, beta, depth);
+}
+
+template <Color Us>
+int root_line_loop(Position* pos, int first, int alpha, int beta, int depth) {
   constexpr Color Them = Side<Us>::them;
   beta = beta < ROOT_LIMIT ? beta : ROOT_LIMIT;
   alpha = alpha > -ROOT_LIMIT ? alpha : -ROOT_LIMIT;
   const int alpha0 = alpha;
+  // Only the first line owns the result globals, the reports and the time-control flags.
+  const bool first_line = first == 0;
   if (depth > PROGRESS_MIN_DEPTH && !search_silent) print_line("info depth %d\n", depth / 2);
 
+  MoveEntry* const moves = root_moves + first;
   int count = 0;
-  for (MoveEntry* p = root_moves; *p != 0; ++p, ++count) *p &= MOVE_MASK;
+  for (MoveEntry* p = moves; *p != 0; ++p, ++count) *p &= MOVE_MASK;
 
   int best = NO_SCORE;
   for (int i = 0; i < count; ++i) {
-    const Move m = root_moves[i] & MOVE_MASK;
+    const Move m = moves[i] & MOVE_MASK;
     make_move<Us>(pos, m);
     evaluate(pos, NO_LAZY_LOW, NO_LAZY_HIGH, m);
     const bool gives_check = move_gave_check<Us>(pos);
@@ -177,7 +186,7 @@ int root_move_loop(Position* pos, int alpha, int beta, int depth) {
     if (!search_silent &&
         ((depth >= CURRMOVE_MIN_DEPTH && now_us() - search_start_time > CURRMOVE_MIN_TIME) || analysis_mode)) {
       char text[8];
-      print_line("info currmove %s currmovenumber %d\n", move_to_text(m, text), i + 1);
+      print_line("info currmove %s currmovenumber %d\n", move_to_text(m, text), first + i + 1);
     }
 
     int v;
@@ -189,15 +198,16 @@ int root_move_loop(Position* pos, int alpha, int beta, int depth) {
     if (stop_requested(pos)) return 0;
 
     const int recorded = v > alpha ? v : alpha0;
-    root_moves[i] = m | (static_cast<uint32_t>(recorded + SCORE_OFFSET) << 16);
+    moves[i] = m | (static_cast<uint32_t>(recorded + SCORE_OFFSET) << 16);
 
     if (v > best) {
       best = v;
-      if (v > alpha) {
+      if (v > alpha && first_line) {
         root_best_move = m;
         root_depth = depth;
         root_score = v;
-        if (new_depth > REPORT_MIN_DEPTH && !search_silent) {
+        // With several lines the lines are reported together once the iteration has them all.
+        if (new_depth > REPORT_MIN_DEPTH && !search_silent && search_line_count == 1) {
           int64_t elapsed = now_us() - search_start_time;
           if (v < beta)
             report_pv(pos, elapsed, alpha0, v, beta);
@@ -210,7 +220,7 @@ int root_move_loop(Position* pos, int alpha, int beta, int depth) {
     }
     if (v > alpha) {
       alpha = v;
-    } else if (i == 0) {
+    } else if (i == 0 && first_line) {
       root_fail_low = true;
       easy_move = false;
     }
@@ -219,12 +229,12 @@ int root_move_loop(Position* pos, int alpha, int beta, int depth) {
 
   // Stable sort by score (the upper half only), so that equal scores keep their order.
   for (int i = count - 2; i >= 0; --i) {
-    MoveEntry e = root_moves[i];
+    MoveEntry e = moves[i];
     int j = i;
-    for (; j + 1 < count && (root_moves[j + 1] >> 16) > (e >> 16); ++j) root_moves[j] = root_moves[j + 1];
-    root_moves[j] = e;
+    for (; j + 1 < count && (moves[j + 1] >> 16) > (e >> 16); ++j) moves[j] = moves[j + 1];
+    moves[j] = e;
   }
-  root_depth = depth;
+  if (first_line) root_depth = depth;
   return best;
 }
 
@@ -238,5 +248,7 @@ template int filter_and_order_root_moves<WHITE>(Position*, Move);
 template int filter_and_order_root_moves<BLACK>(Position*, Move);
 template int root_move_loop<WHITE>(Position*, int, int, int);
 template int root_move_loop<BLACK>(Position*, int, int, int);
+template int root_line_loop<WHITE>(Position*, int, int, int, int);
+template int root_line_loop<BLACK>(Position*, int, int, int, int);
 
 }  // namespace tarvelo

@@ -37,6 +37,13 @@ int root_extension(const Position* pos, Move m, bool gives_check);
 // score (-32750 when no move was searched, 0 when the search was stopped).
 template <Color Us>
 int root_move_loop(Position* pos, int alpha, int beta, int depth);
+// The same pass over the moves from root_moves[first] on, for the further lines of a search
+// with several lines: the moves before `first` are the lines already found in the iteration.
+// Only the pass of line 0 (first == 0) sets the result globals and the time-control flags and
+// reports; every pass sorts its own part of the list by score, so that its best move ends at
+// root_moves[first].
+template <Color Us>
+int root_line_loop(Position* pos, int first, int alpha, int beta, int depth);
 inline int root_move_loop_white(Position* p, int a, int b, int d) { return root_move_loop<WHITE>(p, a, b, d); }
 inline int root_move_loop_black(Position* p, int a, int b, int d) { return root_move_loop<BLACK>(p, a, b, d); }
 

@@ -13,6 +13,8 @@
 #include "frontend/uci.h"
 #include "platform/clock.h"
 #include "search/abort.h"
+#include "search/multipv.h"
+#include "search/strength.h"
 #include "search/tt.h"
 
 namespace tarvelo {
@@ -44,6 +46,9 @@ class Options : public ::testing::Test {
     search_running = false;
     pondering = false;
     move_overhead_ms = 0;
+    multipv_setting = 1;
+    strength_limited = false;
+    strength_elo = MAX_STRENGTH_ELO;
   }
   int64_t start_cpus = 0;
 };
@@ -77,6 +82,33 @@ TEST_F(Options, WordOptionsChangeOnlyOnKnownWords) {
     EXPECT_EQ(ponder_enabled, s.ponder) << s.line;
     EXPECT_EQ(ponderhit_mode, s.ponderhit) << s.line;
     EXPECT_EQ(smp_enabled, s.smp) << s.line;
+  }
+}
+
+TEST_F(Options, LinesAndStrengthAreClampedToTheirRanges) {
+  struct Step {
+    const char* line;
+    int multipv;
+    bool limited;
+    int elo;
+  };
+  const Step steps[] = {
+      {"setoption name MultiPV value 4", 4, false, 2850},
+      {"setoption name MultiPV value 0", 1, false, 2850},
+      {"setoption name MultiPV value 999", 256, false, 2850},
+      {"setoption name multipv value 3", 256, false, 2850},
+      {"setoption name UCI_LimitStrength value true", 256, true, 2850},
+      {"setoption name UCI_Elo value 1700", 256, true, 1700},
+      {"setoption name UCI_Elo value 100", 256, true, 1350},
+      {"setoption name UCI_Elo value 99999", 256, true, 2850},
+      {"setoption name UCI_LimitStrength value yes", 256, true, 2850},
+      {"setoption name UCI_LimitStrength value false", 256, false, 2850},
+  };
+  for (const Step& s : steps) {
+    run_command(s.line);
+    EXPECT_EQ(multipv_setting, s.multipv) << s.line;
+    EXPECT_EQ(strength_limited, s.limited) << s.line;
+    EXPECT_EQ(strength_elo, s.elo) << s.line;
   }
 }
 

@@ -36,6 +36,9 @@ std::string expected_uci_reply(int cpus) {
          "option name Move Overhead type spin default 0 min 0 max 5000\n"
          "option name Clear Hash type button\n"
          "option name UCI_Chess960 type check default false\n"
+         "option name MultiPV type spin default 1 min 1 max 256\n"
+         "option name UCI_LimitStrength type check default false\n"
+         "option name UCI_Elo type spin default 2850 min 1350 max 2850\n"
          "uciok\n";
 }
 

@@ -1,0 +1,53 @@
+// A strength a player can set ("UCI_LimitStrength", "UCI_Elo"). The limited engine searches
+// several lines as MultiPV does and, when the search ends, plays one of the lines of the last
+// iteration that finished within a node budget: the budget keeps its view short, and a seeded
+// random draw lets it prefer a move up to a margin worse than the best. Budget and margin
+// shrink as the rating rises; at the top of the range the engine plays at full strength. The
+// clock is kept as by the full engine (the search runs to the same time limits).
+#pragma once
+
+#include <cstdint>
+
+#include "search/multipv.h"
+
+namespace tarvelo {
+
+constexpr int MIN_STRENGTH_ELO = 1350;
+constexpr int MAX_STRENGTH_ELO = 2850;
+// Lines the limited engine chooses among.
+constexpr int STRENGTH_LINES = 4;
+
+extern bool strength_limited;  // "UCI_LimitStrength"
+extern int strength_elo;       // "UCI_Elo", MIN_STRENGTH_ELO..MAX_STRENGTH_ELO
+
+// What a rating means to the search: the node budget of the lines chosen among and the margin
+// (centipawns) by which a chosen move may fall short of the best. A margin of 0 is full
+// strength: one line, no budget.
+struct StrengthLevel {
+  uint64_t node_budget;
+  int margin;
+};
+StrengthLevel strength_level(int elo);
+
+// Whether the search may play the table's move at once or stop early on an easy move: only a
+// single-line search at full strength may.
+bool shortcuts_allowed();
+
+// Sets the search's line count and node budget for the limit (after begin_line_search).
+void begin_strength_search();
+
+// The draws come from a stream started from `seed`; the engine seeds it from the clock at
+// start-up, so that games differ, and a test seeds it to repeat a choice.
+void seed_strength_draws(uint64_t seed);
+
+// Among `count` lines (best first, exact scores), the index of the line to play with the given
+// margin: each line's score gets a draw in [0, margin) added and the highest sum wins. A mate
+// score for the side to move is always played.
+int choose_line(const RootLine* lines, int count, int margin);
+
+// At the end of a limited search: chooses among the lines within the budget, makes the choice
+// the result (root_best_move, root_score) and returns its line. Without such lines (no
+// iteration finished, or full strength) the result stays as it is.
+RootLine play_limited_strength_move();
+
+}  // namespace tarvelo

@@ -1,0 +1,137 @@
+// The strength limit: the choice among lines (margin, mates, a seed that repeats it), the
+// limit off leaving the search as it is, a limited search that plays other moves than the
+// full engine in a quiet position but still takes a free rook, and the last line before
+// "bestmove" starting with the move played.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/fen.h"
+#include "frontend/notation.h"
+#include "frontend/settings.h"
+#include "frontend/uci.h"
+#include "search/driver.h"
+#include "search/multipv.h"
+#include "search/strength.h"
+#include "support/child_process.h"
+
+namespace tarvelo {
+namespace {
+
+class StrengthLimit : public ::testing::Test {
+ protected:
+  // One thread on root_position, the limit as start-up leaves it.
+  void SetUp() override {
+    saved_smp = smp_enabled;
+    smp_enabled = false;
+  }
+  void TearDown() override {
+    smp_enabled = saved_smp;
+    strength_limited = false;
+    strength_elo = MAX_STRENGTH_ELO;
+    multipv_setting = 1;
+  }
+  bool saved_smp = true;
+
+  // The move played after a fresh game from `fen` at `plies`, with the draws seeded.
+  static std::string play(const std::string& fen, int plies, uint64_t seed) {
+    new_game(&root_position);
+    handle_position_command(&root_position, ("fen " + fen).c_str());
+    seed_strength_draws(seed);
+    search_fixed_depth(&root_position, plies);
+    char text[8];
+    return move_to_text(root_best_move, text);
+  }
+};
+
+TEST_F(StrengthLimit, ChoiceStaysWithinTheMarginAndRepeatsForASeed) {
+  const RootLine close[] = {{1, 100, 8}, {2, 90, 8}, {3, -300, 8}};
+  const RootLine mates[] = {{1, MATE - 5, 8}, {2, MATE - 9, 8}, {3, 0, 8}};
+  auto choices = [&](const RootLine* lines, int margin, uint64_t seed) {
+    seed_strength_draws(seed);
+    std::string picked;
+    for (int i = 0; i < 200; ++i) picked += static_cast<char>('0' + choose_line(lines, 3, margin));
+    return picked;
+  };
+  const std::string within = choices(close, 50, 7);
+  EXPECT_NE(within.find('0'), std::string::npos);
+  EXPECT_NE(within.find('1'), std::string::npos);
+  EXPECT_EQ(within.find('2'), std::string::npos);  // 400 worse than the best
+  EXPECT_EQ(choices(close, 50, 7), within);
+  EXPECT_NE(choices(close, 50, 8), within);
+  EXPECT_EQ(choices(close, 0, 7), std::string(200, '0'));
+  EXPECT_EQ(choices(mates, 1000, 7), std::string(200, '0'));
+}
+
+TEST_F(StrengthLimit, ScaleWeakensTowardsTheBottom) {
+  for (int elo = MIN_STRENGTH_ELO; elo < MAX_STRENGTH_ELO; elo += 50) {
+    const StrengthLevel level = strength_level(elo), next = strength_level(elo + 50);
+    EXPECT_GE(next.node_budget, level.node_budget) << elo;
+    EXPECT_LE(next.margin, level.margin) << elo;
+  }
+  EXPECT_EQ(strength_level(MAX_STRENGTH_ELO).margin, 0);
+  // At 2000 a minor piece is never given away for nothing.
+  EXPECT_LT(strength_level(2000).margin, 150);
+}
+
+const std::string QUIET = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+const std::string FREE_ROOK = "6k1/5ppp/8/3n3b/r7/8/5PPP/3Q2K1 w - - 0 1";
+
+TEST_F(StrengthLimit, OffChangesNothing) {
+  const std::string full = play(QUIET, 8, 1);
+  const uint64_t nodes = root_position.nodes.load();
+  strength_elo = MIN_STRENGTH_ELO;
+  EXPECT_EQ(play(QUIET, 8, 2), full);
+  EXPECT_EQ(root_position.nodes.load(), nodes);
+}
+
+TEST_F(StrengthLimit, LowRatingVariesInQuietPositionsButTakesAFreeRook) {
+  const std::string full = play(QUIET, 8, 1);
+  strength_limited = true;
+  strength_elo = MIN_STRENGTH_ELO;
+  std::set<std::string> played;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    const std::string move = play(QUIET, 8, seed);
+    EXPECT_EQ(play(QUIET, 8, seed), move) << seed;  // the same seed, the same move
+    played.insert(move);
+  }
+  EXPECT_GE(played.size(), 2u);
+  played.erase(full);
+  EXPECT_FALSE(played.empty()) << "never a move other than the full engine's " << full;
+  for (int elo : {MIN_STRENGTH_ELO, 2000})
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+      strength_elo = elo;
+      EXPECT_EQ(play(FREE_ROOK, 8, seed), "d1a4") << elo << " " << seed;
+    }
+}
+
+// Match managers compare "bestmove" with the last variation printed; GUIs show it.
+TEST(StrengthLimitReport, LastLineStartsWithTheMovePlayed) {
+  for (const char* lines : {"1", "3"})
+    for (const char* threads : {"1", "3"}) {
+      // One search after another (a "go" that arrives during a search is dropped).
+      std::vector<std::string> steps(6, "position fen " + QUIET + "\ngo depth 7\n");
+      steps[0] = std::string("setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1400\n"
+                             "setoption name NumCPUs value ") +
+                 threads + "\nsetoption name MultiPV value " + lines + "\n" + steps[0];
+      testing::ChildResult r = testing::run_engine_in_steps(steps, "bestmove");
+      std::string last_line;
+      int answers = 0;
+      for (const std::string& line : testing::split_lines(r.out)) {
+        if (line.rfind("info depth", 0) == 0 && line.find(" pv ") != std::string::npos) last_line = line;
+        if (line.rfind("bestmove ", 0) != 0) continue;
+        ++answers;
+        const std::string move = line.substr(9, line.find(' ', 9) - 9);
+        EXPECT_NE(last_line.find(" pv " + move), std::string::npos) << line << " after " << last_line;
+        if (std::string(lines) == "3") {
+          EXPECT_NE(last_line.find(" multipv 1 "), std::string::npos) << last_line;
+        }
+      }
+      EXPECT_EQ(answers, 6) << r.out;
+    }
+}
+
+}  // namespace
+}  // namespace tarvelo
