@@ -169,7 +169,8 @@ TEST_F(Go, SearchLimitsFromWords) {
     std::string listed;
     for (int i = 0; i < search_limits.move_count; ++i) {
       char text[8];
-      listed += (i ? " " : "") + std::string(move_to_text(search_limits.moves[i], text));
+      if (i > 0) listed += ' ';
+      listed += move_to_text(search_limits.moves[i], text);
     }
     EXPECT_EQ(listed, c.moves);
   }
