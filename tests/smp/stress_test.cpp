@@ -75,7 +75,9 @@ TEST(PonderAndThreadChanges, EverySearchAnswers) {
     engine.send("go ponder wtime 300 btime 300");
     sleep_us(static_cast<int>(random() % (5000 * SCALE)));
     engine.send("ponderhit");
-    ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << "search " << i << engine.report();
+    // A hang, not the speed, fails this: an eight-thread depth-10 search on two loaded
+    // processors of a sanitizer build can take longer than ten seconds.
+    ASSERT_TRUE(engine.wait_for("bestmove", 10000 * SCALE)) << "search " << i << engine.report();
   }
   EXPECT_EQ(engine.quit(), 0);
   EXPECT_EQ(engine.errors, "");
@@ -89,7 +91,9 @@ TEST(ShortSearches, ThousandsAtEightThreadsAllAnswer) {
   for (int i = 0; i < searches; ++i) {
     engine.send(POSITIONS[random() % std::size(POSITIONS)]);
     engine.send(i % 2 == 0 ? "go depth " + std::to_string(1 + random() % 10) : "go movetime 5");
-    ASSERT_TRUE(engine.wait_for("bestmove", 10000)) << "search " << i << engine.report();
+    // A hang, not the speed, fails this: an eight-thread depth-10 search on two loaded
+    // processors of a sanitizer build can take longer than ten seconds.
+    ASSERT_TRUE(engine.wait_for("bestmove", 10000 * SCALE)) << "search " << i << engine.report();
   }
   EXPECT_EQ(engine.quit(), 0);
   EXPECT_EQ(engine.errors, "");
