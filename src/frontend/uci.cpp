@@ -1,5 +1,6 @@
 #include "frontend/uci.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +70,14 @@ void set_flag_from_words(bool* flag, const char* value, const char* const* on,
     if (equals(value, *off)) *flag = false;
 }
 
-int64_t clamped(int64_t value, int64_t low, int64_t high) { return value < low ? low : value > high ? high : value; }
+// The words of a check option's two values.
+const char* const CHECK_ON[] = {"true", nullptr};
+const char* const CHECK_OFF[] = {"false", nullptr};
+
+// The number leading `value`, clamped to low..high.
+int64_t clamped_integer(const char* value, int64_t low, int64_t high) {
+  return std::clamp(leading_integer(value), low, high);
+}
 
 void apply_option(const char* name, const char* value) {
   if (equals(name, "Ponder")) {
@@ -89,33 +97,15 @@ void apply_option(const char* name, const char* value) {
     if (mb >= 1) pawn_table_allocate(static_cast<int>(mb > PAWN_HASH_MAX_MB ? PAWN_HASH_MAX_MB : mb));
   }
   // "Threads" is the name most GUIs and bots use for the same setting.
-  if (equals(name, "NumCPUs") || equals(name, "Threads")) {
-    int64_t n = leading_integer(value);
-    num_cpus = n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
-  }
-  if (equals(name, "Move Overhead")) {
-    int64_t ms = leading_integer(value);
-    move_overhead_ms = ms < 0 ? 0 : ms > MOVE_OVERHEAD_MAX_MS ? MOVE_OVERHEAD_MAX_MS : ms;
-  }
+  if (equals(name, "NumCPUs") || equals(name, "Threads")) num_cpus = clamped_integer(value, 1, MAX_THREADS);
+  if (equals(name, "Move Overhead")) move_overhead_ms = clamped_integer(value, 0, MOVE_OVERHEAD_MAX_MS);
   if (equals(name, "Clear Hash")) clear_learned_tables();
-  if (equals(name, "MultiPV")) multipv_setting = static_cast<int>(clamped(leading_integer(value), 1, MAX_MULTIPV));
-  if (equals(name, "UCI_LimitStrength")) {
-    static const char* const on[] = {"true", nullptr};
-    static const char* const off[] = {"false", nullptr};
-    set_flag_from_words(&strength_limited, value, on, off);
-  }
+  if (equals(name, "MultiPV")) multipv_setting = static_cast<int>(clamped_integer(value, 1, MAX_MULTIPV));
+  if (equals(name, "UCI_LimitStrength")) set_flag_from_words(&strength_limited, value, CHECK_ON, CHECK_OFF);
   if (equals(name, "UCI_Elo"))
-    strength_elo = static_cast<int>(clamped(leading_integer(value), MIN_STRENGTH_ELO, MAX_STRENGTH_ELO));
-  if (equals(name, "MultiProcessing")) {
-    static const char* const on[] = {"true", nullptr};
-    static const char* const off[] = {"false", nullptr};
-    set_flag_from_words(&smp_enabled, value, on, off);
-  }
-  if (equals(name, "UCI_Chess960")) {
-    static const char* const on[] = {"true", nullptr};
-    static const char* const off[] = {"false", nullptr};
-    set_flag_from_words(&chess960_enabled, value, on, off);
-  }
+    strength_elo = static_cast<int>(clamped_integer(value, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO));
+  if (equals(name, "MultiProcessing")) set_flag_from_words(&smp_enabled, value, CHECK_ON, CHECK_OFF);
+  if (equals(name, "UCI_Chess960")) set_flag_from_words(&chess960_enabled, value, CHECK_ON, CHECK_OFF);
   if (equals(name, "Hash")) {
     int64_t mb = leading_integer(value);
     if (mb >= HASH_MIN_MB && mb <= HASH_MAX_MB) tt_allocate(static_cast<int>(mb));
