@@ -21,6 +21,7 @@
 #include "search/driver.h"
 #include "search/tt.h"
 #include "support/child_process.h"
+#include "support/move_pattern.h"
 #include "support/fresh_state.h"
 #include "support/search_setup.h"
 #include "support/positions.h"
@@ -33,7 +34,7 @@ using tarvelo::testing::split_lines;
 
 namespace {
 
-const std::string MOVE = "[a-h][1-8][a-h][1-8][nbrq]?";
+const std::string& MOVE = tarvelo::testing::MOVE_PATTERN;
 const std::regex INFO_LINE("info depth (\\d+) seldepth 0 time (\\d+) nodes (\\d+) nps (\\d+) score "
                            "(cp -?\\d+|mate -?\\d+)( lowerbound| upperbound)? pv (NULL|(" + MOVE +
                            ")( " + MOVE + ")*)");

@@ -15,6 +15,7 @@
 #pragma GCC diagnostic pop
 
 #include "support/child_process.h"
+#include "support/move_pattern.h"
 
 using tarvelo::testing::ChildResult;
 using tarvelo::testing::run_engine_in_steps;
@@ -22,7 +23,7 @@ using tarvelo::testing::split_lines;
 
 namespace {
 
-const std::string MOVE = "[a-h][1-8][a-h][1-8][nbrq]?";
+const std::string& MOVE = tarvelo::testing::MOVE_PATTERN;
 // An exact line: no bound word.
 const std::regex LINE("info depth (\\d+) seldepth 0 multipv (\\d+) time \\d+ nodes \\d+ nps \\d+ score "
                       "(cp|mate) (-?\\d+) pv ((" + MOVE + ")( " + MOVE + ")*)");
