@@ -1,10 +1,8 @@
 #include "platform/input.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "platform/input_source.h"
 
 namespace tarvelo {
 
@@ -27,23 +25,16 @@ void skip_discarded_tail(LineReader* r) {
   }
 }
 
-// One read(2) into the free part of the buffer; moves the unread bytes to the front first.
+// One read into the free part of the buffer; moves the unread bytes to the front first.
 void fill(LineReader* r) {
   if (r->start > 0) {
     std::memmove(r->data, r->data + r->start, buffered(r));
     r->end -= r->start;
     r->start = 0;
   }
-  for (;;) {
-    ssize_t n = ::read(r->fd, r->data + r->end, LINE_READER_BUFFER_SIZE - r->end);
-    if (n > 0) {
-      r->end += static_cast<size_t>(n);
-      return;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    r->end_of_input = true;  // end of file, or an error that no retry will mend
-    return;
-  }
+  const size_t n = input_source_read(r->fd, r->data + r->end, LINE_READER_BUFFER_SIZE - r->end);
+  if (n == 0) r->end_of_input = true;  // end of file, or an error that no retry will mend
+  r->end += n;
 }
 
 // A whole line, the cut-off head of an overlong one, or the end of input is buffered.
@@ -64,6 +55,7 @@ void deliver(LineReader* r, char* line, size_t length, size_t consumed) {
 
 void line_reader_init(LineReader* reader, int fd) {
   reader->fd = fd;
+  input_source_open(fd);
   reader->start = 0;
   reader->end = 0;
   reader->end_of_input = false;
@@ -100,10 +92,9 @@ bool line_reader_read(LineReader* r, char* line) {
 
 bool line_reader_input_available(LineReader* r) {
   if (line_ready(r)) return true;
-  pollfd p{r->fd, POLLIN, 0};
-  int ready = ::poll(&p, 1, 0);
-  if (ready < 0) return errno != EINTR;  // the read will meet the error and end the input
-  if (ready == 0 || (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+  const InputPoll poll = input_source_poll(r->fd);
+  if (poll == InputPoll::FAILED) return true;  // the read will meet the error and end the input
+  if (poll == InputPoll::NOTHING) return false;
   // Take what has arrived (one read, which poll has just said will not block) and look
   // again: the part of a line written so far must not make the caller wait for the rest.
   fill(r);
@@ -113,7 +104,7 @@ bool line_reader_input_available(LineReader* r) {
 LineReader* stdin_reader() {
   static LineReader* reader = [] {
     auto* r = new LineReader;
-    line_reader_init(r, STDIN_FILENO);
+    line_reader_init(r, STANDARD_INPUT);
     return r;
   }();
   return reader;

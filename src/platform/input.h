@@ -10,6 +10,8 @@ namespace tarvelo {
 // that its tail can never be taken for a command.
 constexpr size_t MAX_LINE_LENGTH = 65535;
 constexpr size_t LINE_READER_BUFFER_SIZE = 1 << 17;
+// The descriptor of standard input (the C runtime of Windows numbers it 0 as well).
+constexpr int STANDARD_INPUT = 0;
 
 struct LineReader {
   int fd;

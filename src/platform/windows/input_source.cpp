@@ -1,0 +1,117 @@
+// Standard input on Windows comes as a console, a Windows pipe, a file, or (under Wine) a
+// Linux pipe; no one non-blocking test covers them all. PeekNamedPipe fails on a pipe that
+// Wine maps from Linux, and a console reports key events long before Enter completes a
+// line, so either test would send the search into a read that blocks. Instead, one reader
+// thread per descriptor does the blocking reads and hands the bytes over; the search's poll
+// only looks at what the thread has already received, so it never waits, whatever the input.
+#include "platform/input_source.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tarvelo {
+
+namespace {
+
+// Bytes the reader thread may hold before it waits for them to be taken: far more than a
+// line, and a bound on the memory if nobody reads.
+constexpr size_t FEED_LIMIT = size_t{1} << 20;
+constexpr DWORD READ_CHUNK = 1 << 16;
+// Descriptors that can have a feed; the engine reads only standard input.
+constexpr int MAX_FEEDS = 64;
+
+struct Feed {
+  HANDLE handle;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string bytes;  // received and not yet taken, guarded by mutex
+  bool ended = false;  // the end of input (or a failed read) came after `bytes`
+  // Set whenever `bytes` is not empty or `ended`: the poll reads it without the mutex.
+  std::atomic<bool> waiting{false};
+};
+
+std::atomic<Feed*> feeds[MAX_FEEDS];
+
+void read_forever(Feed* feed) {
+  char chunk[READ_CHUNK];
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> hold(feed->mutex);
+      feed->changed.wait(hold, [feed] { return feed->bytes.size() < FEED_LIMIT; });
+    }
+    DWORD got = 0;
+    // A failed read (a broken pipe: the GUI has gone) and an empty one (the end of a file, or
+    // Ctrl+Z on a console) both end the input.
+    const bool read = ReadFile(feed->handle, chunk, READ_CHUNK, &got, nullptr) && got > 0;
+    std::lock_guard<std::mutex> hold(feed->mutex);
+    if (read) {
+      feed->bytes.append(chunk, got);
+    } else {
+      feed->ended = true;
+    }
+    feed->waiting.store(true, std::memory_order_release);
+    feed->changed.notify_all();
+    if (!read) return;
+  }
+}
+
+// A console hands over whole lines, edited and echoed, as people expect; window and mouse
+// events are of no use to the engine.
+void prepare_console(HANDLE handle) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(handle, &mode)) return;  // not a console
+  mode &= ~static_cast<DWORD>(ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT);
+  mode |= ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+  SetConsoleMode(handle, mode);
+  FlushConsoleInputBuffer(handle);
+}
+
+}  // namespace
+
+void input_source_open(int fd) {
+  if (fd < 0 || fd >= MAX_FEEDS) return;
+  auto* feed = new Feed;
+  // The feed keeps its own handle, so that the descriptor may be closed or redirected later
+  // without pulling the handle from under a read in progress.
+  const auto original = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (original == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(), &feed->handle, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    feed->ended = true;
+    feed->waiting.store(true);
+  } else {
+    prepare_console(feed->handle);
+    std::thread(read_forever, feed).detach();
+  }
+  // A feed replaced here is left to its thread (threads live as long as the process).
+  feeds[fd].store(feed, std::memory_order_release);
+}
+
+size_t input_source_read(int fd, char* into, size_t room) {
+  Feed* feed = fd >= 0 && fd < MAX_FEEDS ? feeds[fd].load(std::memory_order_acquire) : nullptr;
+  if (feed == nullptr) return 0;
+  std::unique_lock<std::mutex> hold(feed->mutex);
+  feed->changed.wait(hold, [feed] { return !feed->bytes.empty() || feed->ended; });
+  const size_t n = std::min(room, feed->bytes.size());
+  std::memcpy(into, feed->bytes.data(), n);
+  feed->bytes.erase(0, n);
+  feed->waiting.store(!feed->bytes.empty() || feed->ended, std::memory_order_release);
+  feed->changed.notify_all();
+  return n;
+}
+
+InputPoll input_source_poll(int fd) {
+  Feed* feed = fd >= 0 && fd < MAX_FEEDS ? feeds[fd].load(std::memory_order_acquire) : nullptr;
+  if (feed == nullptr) return InputPoll::FAILED;
+  return feed->waiting.load(std::memory_order_acquire) ? InputPoll::ARRIVED : InputPoll::NOTHING;
+}
+
+}  // namespace tarvelo
