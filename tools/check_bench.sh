@@ -3,13 +3,15 @@
 # tools/bench_signature. A change of the search or the evaluation that moves it updates that
 # file on purpose, and says why in its commit; a change meant to keep the behaviour proves here
 # that it did.
-#   tools/check_bench.sh [TOOL]   TOOL defaults to build/tarvelo-tool
+#   tools/check_bench.sh [TOOL...]   TOOL defaults to build/tarvelo-tool; a longer command runs
+#                                    the tool through it (wine, qemu-aarch64 -L ...)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
-tool="${1:-build/tarvelo-tool}"
+if [ "$#" -eq 0 ]; then set -- build/tarvelo-tool; fi
+tool="$*"
 expected="$(tr -d '[:space:]' <tools/bench_signature)"
-output="$("$tool" bench)"
+output="$("$@" bench | tr -d '\r')"  # a Windows build ends its lines with "\r\n"
 nodes="$(sed -n 's/^nodes=\([0-9][0-9]*\)$/\1/p' <<<"$output" | tail -n 1)"
 if [ -z "$nodes" ]; then
   echo "bench signature: $tool bench printed no nodes= line:"

@@ -3,10 +3,13 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the parallel-search tests once more
 # in a build with ThreadSanitizer (any report fails them); then fixed-depth searches and the
 # bench in a checked build that tests the whole position after every make and unmake; a
-# search in the instrumented build of the parallel-search benchmark; last, each fuzz target for a bounded time from its corpus (a clang build with libFuzzer).
-#   tools/run_tests.sh                  all six builds (build/, build-sanitize/,
+# search in the instrumented build of the parallel-search benchmark; the Windows build under
+# Wine (its tests, and the session tests against tarvelo.exe) and the 64-bit ARM build under
+# qemu (the bench signature and searches); last, each fuzz target for a bounded time from its
+# corpus (a clang build with libFuzzer).
+#   tools/run_tests.sh                  all eight builds (build/, build-sanitize/,
 #                                       build-thread-sanitize/, build-checked/, build-stats/,
-#                                       build-fuzz/)
+#                                       build-windows/, build-arm/, build-fuzz/)
 #   JOBS=4 tools/run_tests.sh           limit the parallel compile and test jobs
 #   FUZZ_SECONDS=60 tools/run_tests.sh  seconds per fuzz target (default 20; 0 skips them)
 set -euo pipefail
@@ -104,6 +107,41 @@ for figures in "info string smpstats offers" "info string smpstats samples" "inf
     exit 1
   fi
 done
+
+# The Windows build, cross-compiled with mingw-w64 and run under Wine: its own test programs
+# (the session tests start tarvelo.exe through Windows pipes), the bench signature, then the
+# Linux session tests and a few searches against tarvelo.exe through the pipes that Wine
+# maps from Linux, as every match manager on Linux gives them.
+echo "== Windows build under Wine (build-windows/)"
+export WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake >/dev/null
+# The prefix is made before the build runs the test programs to list their tests. With no
+# display and the Mono and Gecko installers switched off, wineboot asks nothing; the bound
+# turns a hang into a failure. One wineserver then serves every Wine start of the step.
+timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1
+wineserver -p 2>/dev/null || true  # none runs yet, or one already does
+trap 'wineserver -k 2>/dev/null || true' EXIT
+cmake --build build-windows -j "$jobs"
+ctest --test-dir build-windows --output-on-failure -j "$jobs"
+# The banner test is left to the Windows test programs: it compares the engine's default
+# NumCPUs with the test program's own processor count, which Linux takes from the affinity
+# mask and Windows from the whole machine.
+TARVELO_ENGINE="$PWD/build-windows/tarvelo-emulated" build/frontend_tests \
+  --gtest_filter='UciSession.*:UciLoop.*:SearchProtocol.*:MoveText.Chess960BestmoveOfTheEngine:-UciLoop.BannerThenUciReplyLineForLine'
+engine_search build-windows/tarvelo-emulated 1 12 "${checked_positions[1]}"
+engine_search build-windows/tarvelo-emulated 4 12 "${checked_positions[2]}"
+engine_search build-windows/tarvelo-emulated 1 10 "${chess960_positions[0]}" "setoption name UCI_Chess960 value true"
+wineserver -k 2>/dev/null || true
+trap - EXIT
+
+echo "== 64-bit ARM Linux build under qemu: the bench signature and searches (build-arm/)"
+cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake -DTARVELO_TESTS=OFF >/dev/null
+cmake --build build-arm -j "$jobs"
+tools/check_bench.sh qemu-aarch64 -L /usr/aarch64-linux-gnu build-arm/tarvelo-tool
+engine_search build-arm/tarvelo-emulated 1 10 "${checked_positions[1]}"
+engine_search build-arm/tarvelo-emulated 2 10 "${chess960_positions[1]}" "setoption name UCI_Chess960 value true"
 
 fuzz_seconds="${FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" -gt 0 ]; then

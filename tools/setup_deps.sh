@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building Tarvelo needs, when any of them is missing.
 #   tools/setup_deps.sh           cmake and g++: enough to build the engine and its tool
-#   tools/setup_deps.sh --tests   also GoogleTest, clang and the libFuzzer runtime, which the
-#                                 test command (tools/run_tests.sh) uses
+#   tools/setup_deps.sh --tests   also GoogleTest, clang and the libFuzzer runtime, the
+#                                 Windows and 64-bit ARM cross compilers with GoogleTest's
+#                                 sources, Wine and qemu, which the test command
+#                                 (tools/run_tests.sh) uses
 # Runs apt-get directly as root and through sudo otherwise. Prints nothing when everything is
 # already there.
 set -euo pipefail
@@ -23,6 +25,14 @@ if $tests; then
   [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   command -v clang++ >/dev/null 2>&1 || missing+=(clang)
   installed libclang-rt-14-dev || missing+=(libclang-rt-14-dev)
+  # The cross builds: mingw-w64 with POSIX threads and Wine for Windows, the aarch64
+  # compiler and qemu's user-mode emulator for ARM, GoogleTest compiled from its sources.
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
+  command -v wine >/dev/null 2>&1 || missing+=(wine)
+  installed wine64 || missing+=(wine64)
+  command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || missing+=(g++-aarch64-linux-gnu)
+  command -v qemu-aarch64 >/dev/null 2>&1 || missing+=(qemu-user)
+  [ -e /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 fi
 [ "${#missing[@]}" -eq 0 ] && exit 0
 

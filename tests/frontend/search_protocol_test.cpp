@@ -22,6 +22,8 @@
 #include <vector>
 #pragma GCC diagnostic pop
 
+#include "support/child_result.h"
+#include "support/engine_path.h"
 #include "support/process_stat.h"
 
 namespace tarvelo {
@@ -52,7 +54,7 @@ struct EngineSession {
       dup2(out_pipe[1], 1);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 2);
-      execl(TARVELO_ENGINE_PATH, TARVELO_ENGINE_PATH, static_cast<char*>(nullptr));
+      execl(testing::engine_path(), testing::engine_path(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(in_pipe[0]);
@@ -84,7 +86,7 @@ struct EngineSession {
     if (got <= 0) return false;
     pending.append(buffer, static_cast<size_t>(got));
     for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-      lines.push_back(pending.substr(0, end));
+      lines.push_back(testing::without_windows_line_end(pending.substr(0, end)));
       pending.erase(0, end + 1);
     }
     return true;

@@ -18,6 +18,9 @@
 #include <string>
 #include <thread>
 
+#include "support/child_result.h"
+#include "support/engine_path.h"
+
 namespace tarvelo::testing {
 
 struct EngineSession {
@@ -48,7 +51,7 @@ struct EngineSession {
         CPU_SET(processor, &one);
         if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
       }
-      execl(TARVELO_ENGINE_PATH, TARVELO_ENGINE_PATH, static_cast<char*>(nullptr));
+      execl(engine_path(), engine_path(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(in_pipe[0]);
@@ -87,7 +90,7 @@ struct EngineSession {
     for (;;) {
       size_t end;
       while ((end = pending.find('\n')) != std::string::npos) {
-        std::string line = pending.substr(0, end);
+        std::string line = without_windows_line_end(pending.substr(0, end));
         pending.erase(0, end + 1);
         recent.push_back(line);
         if (recent.size() > 12) recent.pop_front();
