@@ -117,11 +117,15 @@ export WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRID
 unset DISPLAY WAYLAND_DISPLAY
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake >/dev/null
-# The prefix is made before the build runs the test programs to list their tests. With no
-# display and the Mono and Gecko installers switched off, wineboot asks nothing; the bound
-# turns a hang into a failure. One wineserver then serves every Wine start of the step.
+# The prefix is made first. With no display and the Mono and Gecko installers switched
+# off, wineboot asks nothing; the bound turns a hang into a failure. One wineserver then
+# serves every Wine start of the step: the one wineboot started is let run out first (a
+# client that reaches a server as it shuts down fails), and one left over in this build
+# folder's prefix is ended before.
+wineserver -k 2>/dev/null || true
 timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1
-wineserver -p 2>/dev/null || true  # none runs yet, or one already does
+timeout 120 wineserver -w || true
+wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 cmake --build build-windows -j "$jobs"
 ctest --test-dir build-windows --output-on-failure -j "$jobs"
