@@ -126,6 +126,11 @@ wineserver -k 2>/dev/null || true
 timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1
 timeout 120 wineserver -w || true
 wineserver -p
+# The first Windows program of a session starts Wine's system processes (services.exe and
+# others), which stay with the shared server and would inherit the output pipe of whatever
+# started them, so that ctest would wait for that pipe to close: a first program with no
+# pipes starts them.
+timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 cmake --build build-windows -j "$jobs"
 ctest --test-dir build-windows --output-on-failure -j "$jobs"
