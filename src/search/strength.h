@@ -12,8 +12,10 @@
 
 namespace tarvelo {
 
+// The ratings are Stockfish 15.1's "UCI_Elo" at 10+0.1, measured by matches; the top is where
+// the full engine stands on that scale, rounded down to a multiple of 50.
 constexpr int MIN_STRENGTH_ELO = 1350;
-constexpr int MAX_STRENGTH_ELO = 2850;
+constexpr int MAX_STRENGTH_ELO = 2250;
 // Lines the limited engine chooses among.
 constexpr int STRENGTH_LINES = 4;
 
