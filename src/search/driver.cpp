@@ -354,7 +354,7 @@ void run_search(Position* pos) {
   search_running = false;
   prev_search_depth = root_depth;
   if (search_pos == pos) take_back_moves(pos);
-  if (search_line_count == 1 && !strength_limited)
+  if (search_line_count == 1 && !strength_in_play)
     report_pv(pos, now_us() - search_start_time, -REPORT_WINDOW, root_score, REPORT_WINDOW);
   else
     report_search_end(pos, now_us() - search_start_time);
@@ -371,7 +371,7 @@ void search_fixed_depth(Position* pos, int plies) {
   iteration_limit = MAX_SEARCH_DEPTH;
   prev_search_depth = root_depth;
   take_back_moves(pos);
-  if (strength_limited) play_limited_strength_move();
+  if (strength_in_play) play_limited_strength_move();
 }
 
 bool root_mate_within(int moves) { return root_score >= ROOT_LIMIT - (2 * moves - 1); }

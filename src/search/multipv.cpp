@@ -123,7 +123,7 @@ void report_search_end(Position* pos, int64_t elapsed) {
   RootLine lines[MAX_MULTIPV];
   const int count = final_lines(lines);
   const int shown = std::min(count, multipv_setting);
-  if (!strength_limited) {
+  if (!strength_in_play) {
     report_lines(pos, elapsed, lines, shown);
     return;
   }

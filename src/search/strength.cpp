@@ -11,13 +11,15 @@ namespace tarvelo {
 
 bool strength_limited = false;
 int strength_elo = MAX_STRENGTH_ELO;
+bool strength_in_play = false;
 
 namespace {
 
 // The rating scale, set by matches against a reference whose own limit is calibrated on a
 // public rating list: at each rating of the table the node budget (as a power of two) and the
-// margin, linearly interpolated between them. From the last rating on the engine plays at
-// full strength.
+// margin, linearly interpolated between them. The last rating is the top of the range and
+// the full engine (margin 0: one line, no budget); just below it the margin is 1 and the
+// budget about 2 million nodes.
 struct ScalePoint {
   int elo;
   double budget_log2;
@@ -27,7 +29,7 @@ constexpr ScalePoint SCALE[] = {
     {MIN_STRENGTH_ELO, 9.4, 245},  // about 700 nodes
     {1500, 10.25, 207},
     {2000, 16.3, 45},  // about 80,000 nodes
-    {2450, 21, 0},
+    {MAX_STRENGTH_ELO, 21, 0},
 };
 
 uint64_t draw_state = 0x9E3779B97F4A7C15u;
@@ -55,12 +57,14 @@ StrengthLevel strength_level(int elo) {
   return StrengthLevel{UINT64_MAX, 0};
 }
 
-bool shortcuts_allowed() { return search_line_count == 1 && !strength_limited; }
+bool shortcuts_allowed() { return search_line_count == 1 && !strength_in_play; }
 
 void begin_strength_search() {
+  strength_in_play = false;
   if (!strength_limited) return;
   const StrengthLevel level = strength_level(strength_elo);
   if (level.margin == 0) return;
+  strength_in_play = true;
   if (search_line_count < STRENGTH_LINES) search_line_count = STRENGTH_LINES;
   set_line_node_budget(level.node_budget);
 }

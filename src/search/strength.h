@@ -2,8 +2,8 @@
 // several lines as MultiPV does and, when the search ends, plays one of the lines of the last
 // iteration that finished within a node budget: the budget keeps its view short, and a seeded
 // random draw lets it prefer a move up to a margin worse than the best. Budget and margin
-// shrink as the rating rises; at the top of the range the engine plays at full strength. The
-// clock is kept as by the full engine (the search runs to the same time limits).
+// shrink as the rating rises; the top of the range is the full engine itself. The clock is
+// kept as by the full engine (the search runs to the same time limits).
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,18 @@
 
 namespace tarvelo {
 
+// The ratings are Stockfish 15.1's "UCI_Elo" at 10+0.1, measured by matches; the top is where
+// the full engine stands on that scale, rounded down to a multiple of 50.
 constexpr int MIN_STRENGTH_ELO = 1350;
-constexpr int MAX_STRENGTH_ELO = 2850;
+constexpr int MAX_STRENGTH_ELO = 2250;
 // Lines the limited engine chooses among.
 constexpr int STRENGTH_LINES = 4;
 
 extern bool strength_limited;  // "UCI_LimitStrength"
 extern int strength_elo;       // "UCI_Elo", MIN_STRENGTH_ELO..MAX_STRENGTH_ELO
+// Whether the running search plays under the limit: set by begin_strength_search, false with
+// the limit off and at the top of the range, where the search is the full engine's.
+extern bool strength_in_play;
 
 // What a rating means to the search: the node budget of the lines chosen among and the margin
 // (centipawns) by which a chosen move may fall short of the best. A margin of 0 is full
@@ -33,7 +38,8 @@ StrengthLevel strength_level(int elo);
 // single-line search at full strength may.
 bool shortcuts_allowed();
 
-// Sets the search's line count and node budget for the limit (after begin_line_search).
+// Sets strength_in_play and, under the limit, the search's line count and node budget (after
+// begin_line_search).
 void begin_strength_search();
 
 // The draws come from a stream started from `seed`; the engine seeds it from the clock at

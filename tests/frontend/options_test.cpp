@@ -93,16 +93,18 @@ TEST_F(Options, LinesAndStrengthAreClampedToTheirRanges) {
     int elo;
   };
   const Step steps[] = {
-      {"setoption name MultiPV value 4", 4, false, 2850},
-      {"setoption name MultiPV value 0", 1, false, 2850},
-      {"setoption name MultiPV value 999", 256, false, 2850},
-      {"setoption name multipv value 3", 256, false, 2850},
-      {"setoption name UCI_LimitStrength value true", 256, true, 2850},
+      {"setoption name MultiPV value 4", 4, false, 2250},
+      {"setoption name MultiPV value 0", 1, false, 2250},
+      {"setoption name MultiPV value 999", 256, false, 2250},
+      {"setoption name multipv value 3", 256, false, 2250},
+      {"setoption name UCI_LimitStrength value true", 256, true, 2250},
       {"setoption name UCI_Elo value 1700", 256, true, 1700},
       {"setoption name UCI_Elo value 100", 256, true, 1350},
-      {"setoption name UCI_Elo value 99999", 256, true, 2850},
-      {"setoption name UCI_LimitStrength value yes", 256, true, 2850},
-      {"setoption name UCI_LimitStrength value false", 256, false, 2850},
+      {"setoption name UCI_Elo value 2251", 256, true, 2250},
+      {"setoption name UCI_Elo value 1349", 256, true, 1350},
+      {"setoption name UCI_Elo value 99999", 256, true, 2250},
+      {"setoption name UCI_LimitStrength value yes", 256, true, 2250},
+      {"setoption name UCI_LimitStrength value false", 256, false, 2250},
   };
   for (const Step& s : steps) {
     run_command(s.line);

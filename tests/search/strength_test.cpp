@@ -1,5 +1,6 @@
 // The strength limit: the choice among lines (margin, mates, a seed that repeats it), the
-// limit off leaving the search as it is, a limited search that plays other moves than the
+// limit off and the top of the range leaving the search as it is, a low rating playing from
+// the iteration its node budget allows, a limited search that plays other moves than the
 // full engine in a quiet position but still takes a free rook, and the last line before
 // "bestmove" starting with the move played.
 #include <gtest/gtest.h>
@@ -79,12 +80,50 @@ TEST_F(StrengthLimit, ScaleWeakensTowardsTheBottom) {
 const std::string QUIET = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
 const std::string FREE_ROOK = "6k1/5ppp/8/3n3b/r7/8/5PPP/3Q2K1 w - - 0 1";
 
-TEST_F(StrengthLimit, OffChangesNothing) {
+// The limit off (at any rating) and the limit on at the top of the range are the full engine:
+// the same move and nodes, and the shortcuts its time use relies on stay allowed.
+TEST_F(StrengthLimit, OffAndTopAreTheFullEngine) {
   const std::string full = play(QUIET, 8, 1);
   const uint64_t nodes = root_position.nodes.load();
-  strength_elo = MIN_STRENGTH_ELO;
-  EXPECT_EQ(play(QUIET, 8, 2), full);
-  EXPECT_EQ(root_position.nodes.load(), nodes);
+  const struct {
+    bool limited;
+    int elo;
+  } cases[] = {{false, MIN_STRENGTH_ELO}, {true, MAX_STRENGTH_ELO}};
+  for (const auto& c : cases) {
+    strength_limited = c.limited;
+    strength_elo = c.elo;
+    EXPECT_EQ(play(QUIET, 8, 2), full) << c.elo;
+    EXPECT_EQ(root_position.nodes.load(), nodes) << c.elo;
+    EXPECT_TRUE(shortcuts_allowed()) << c.elo;
+  }
+}
+
+// A low rating sees only as far as its node budget: the move comes from the deepest iteration
+// that finished within it, not from the full-depth search.
+TEST_F(StrengthLimit, LowRatingPlaysFromTheLastIterationWithinItsBudget) {
+  strength_limited = true;
+  for (int elo : {MIN_STRENGTH_ELO, 1700}) {
+    strength_elo = elo;
+    const uint64_t budget = strength_level(elo).node_budget;
+    // The deepest fixed-depth search that stays within the budget.
+    int plies = 1;
+    while (plies < 8) {
+      play(QUIET, plies + 1, 1);
+      if (root_position.nodes.load() > budget) break;
+      ++plies;
+    }
+    ASSERT_LT(plies, 8) << elo;
+    const std::string move = play(QUIET, 8, 1);
+    const Move played = root_best_move;
+    ASSERT_GT(root_position.nodes.load(), budget) << elo;
+    const RootLine* lines;
+    const int count = lines_within_budget(&lines);
+    ASSERT_GT(count, 1) << elo;
+    EXPECT_EQ(lines[0].depth, 2 * plies) << elo;
+    bool among = false;
+    for (int i = 0; i < count; ++i) among |= lines[i].move == played;
+    EXPECT_TRUE(among) << elo << " played " << move;
+  }
 }
 
 TEST_F(StrengthLimit, LowRatingVariesInQuietPositionsButTakesAFreeRook) {
