@@ -82,6 +82,8 @@ for fen in "${checked_positions[@]}"; do
   engine_search build-checked/tarvelo 1 12 "$fen"
   engine_search build-checked/tarvelo 4 12 "$fen"
 done
+# More threads than the default's cap of 8, where the split limits grow.
+engine_search build-checked/tarvelo 16 12 "${checked_positions[1]}"
 # Chess960: castling rooks off the corners, a king beside its destination, one side's rights.
 chess960_positions=(
   "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9"

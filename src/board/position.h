@@ -17,7 +17,15 @@ constexpr int KEY_HISTORY_SIZE = 1024;  // keys per Position
 // search can reach (its height stays below 200), so that no killer of an old line survives.
 constexpr int CLEARED_PLY_STATES = 256;
 // Search threads at the most, the main thread included; per-thread tables have this many rows.
-constexpr int MAX_THREADS = 8;
+constexpr int MAX_THREADS = 64;
+// The default thread count is the processor count up to this many. Counts up to it search
+// with the split limits and rules made for them; larger ones get limits grown to their size.
+constexpr int DEFAULT_MAX_THREADS = 8;
+// Rows of the per-thread tables that threads have used: at least DEFAULT_MAX_THREADS, raised
+// when a search first runs on more threads. A new game clears only these rows, so that the
+// rows of threads never started stay untouched (and cost no memory); a row never used holds
+// its initial contents.
+extern int thread_rows_used;
 
 // Material word: bits 0-7 phase, bits 8-26 material-table index, bit 31 "counts may not fit".
 constexpr uint32_t MATERIAL_UNUSUAL = 0x80000000u;

@@ -118,8 +118,9 @@ bool advantage_is_drawn(const Position* pos, uint8_t flags) {
 }  // namespace
 
 void eval_cache_clear() {
-  for (auto& cache : eval_caches)
-    for (uint64_t& slot : cache) std::atomic_ref<uint64_t>(slot).store(0, std::memory_order_relaxed);
+  // Only the caches of threads used so far: the others were never written.
+  for (int t = 0; t < thread_rows_used; ++t)
+    for (uint64_t& slot : eval_caches[t]) std::atomic_ref<uint64_t>(slot).store(0, std::memory_order_relaxed);
 }
 
 void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move) {

@@ -9,6 +9,7 @@
 namespace tarvelo {
 
 extern int16_t gain_table[MAX_THREADS][16][4096];
+// Clears the rows of the threads used so far (the others were never written).
 void gain_table_clear();
 
 // Learns from the move that led to the current position (Us is the side to move now, so the

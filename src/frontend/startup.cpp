@@ -28,7 +28,7 @@ void initialize_engine() {
   root_position.stop_flag = 0;
 
   int processors = processor_count();
-  num_cpus = processors > MAX_THREADS ? MAX_THREADS : processors;
+  num_cpus = processors > DEFAULT_MAX_THREADS ? DEFAULT_MAX_THREADS : processors;
   ponder_enabled = false;
   ponderhit_mode = PONDERHIT_SOMETIMES;
   smp_enabled = true;

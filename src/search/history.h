@@ -13,7 +13,10 @@ constexpr int HISTORY_MAX = 0xFF00;
 
 // [thread][piece code of the mover][to square]
 extern uint16_t history_table[MAX_THREADS][16][64];
+// Every used thread's slice back to its initial values (see thread_rows_used).
 void history_reset();
+// Threads first..end-1 only: the slices of threads about to be used for the first time.
+void history_reset_rows(int first, int end);
 
 inline uint16_t& history_entry(const Position* pos, Move m) {
   return history_table[pos->thread_index][pos->board[move_from(m)]][move_to(m)];

@@ -23,6 +23,7 @@ OwnCacheLine<std::atomic<int>> idle_count_line;
 }  // namespace
 
 SplitPoint split_points[MAX_SPLIT_POINTS];
+int split_point_count = split_points_for(1);
 std::atomic<int>& idle_thread_count = idle_count_line.value;
 
 namespace {
@@ -203,9 +204,9 @@ bool smp_split(Position* pos, MovePicker* picker, int depth, int beta, int secon
     return false;
   }
   SplitPoint* sp = nullptr;
-  for (SplitPoint& candidate : split_points) {
-    if (!candidate.in_use) {
-      sp = &candidate;
+  for (int i = 0; i < split_point_count; ++i) {
+    if (!split_points[i].in_use) {
+      sp = &split_points[i];
       break;
     }
   }
@@ -362,8 +363,10 @@ void split_fail_high(SplitPoint* sp, Position* slot, Move move) {
   Position* parent = slot->parent;
   LockGuard parent_hold(parent->position_lock);
   if (stop_requested(slot)) return;
-  for (Position* helper : parent->helpers)
+  for (int t = 0; t < search_thread_count; ++t) {
+    Position* helper = parent->helpers[t];
     if (helper != nullptr && helper != slot) stop_subtree(helper);
+  }
 }
 
 // Called with smp_lock held, which every writer of a `helpers` list holds too, so the walk
@@ -372,8 +375,8 @@ void split_fail_high(SplitPoint* sp, Position* slot, Move move) {
 // then sees cycles that smp_lock alone rules out.)
 void stop_subtree(Position* p) {
   p->stop_flag.store(1, std::memory_order_relaxed);
-  for (Position* helper : p->helpers)
-    if (helper != nullptr) stop_subtree(helper);
+  for (int t = 0; t < search_thread_count; ++t)
+    if (p->helpers[t] != nullptr) stop_subtree(p->helpers[t]);
 }
 
 }  // namespace tarvelo

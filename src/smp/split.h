@@ -16,7 +16,10 @@ struct MovePicker;
 constexpr int SPLIT_PV = 1;
 constexpr int SPLIT_ALL = 2;
 constexpr int SPLIT_CUT = 3;
-constexpr int MAX_SPLIT_POINTS = 16;
+// Split points in use at once: 16 serve up to DEFAULT_MAX_THREADS threads; a larger count
+// gets two per thread.
+constexpr int MAX_SPLIT_POINTS = 2 * MAX_THREADS;
+constexpr int split_points_for(int threads) { return threads <= DEFAULT_MAX_THREADS ? 16 : 2 * threads; }
 
 struct alignas(64) SplitPoint {
   int alpha;  // PV split: the node's alpha, raised as better moves are found; else beta
@@ -36,6 +39,8 @@ struct alignas(64) SplitPoint {
 };
 
 extern SplitPoint split_points[MAX_SPLIT_POINTS];
+// Of these, the ones the running search uses: split_points_for(its thread count).
+extern int split_point_count;
 
 // Threads waiting in their idle loop; a node offers a split only when it is non-zero. Every
 // thread reads it at every deep node, so it has a cache line of its own.

@@ -102,7 +102,7 @@ void smp_stats_reset(int threads) {
   c.open_samples.store(0, std::memory_order_relaxed);
   c.threads.store(threads, std::memory_order_relaxed);
   const int64_t now = smp_stats_now_ns();
-  for (int t = 0; t < 8; ++t) {
+  for (int t = 0; t < MAX_THREADS; ++t) {
     SmpThreadStats& s = smp_thread_stats[t];
     s.offers.store(0, std::memory_order_relaxed);
     s.splits.store(0, std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 #include "frontend/time_control.h"
 #include "platform/processors.h"
 #include "platform/thread.h"
+#include "search/history.h"
 #include "smp/split.h"
 #include "smp/stats.h"
 
@@ -82,19 +83,27 @@ void clear_helpers(Position* p) {
   for (Position*& h : p->helpers) h = nullptr;
 }
 
+// The slot Positions of thread t, with their stacks; done once, when t is first used.
+void allocate_slots(int t) {
+  SearchThread* th = &search_threads[t];
+  if (!th->slots.empty()) return;
+  Position* slots = new Position[SLOTS_PER_THREAD]();
+  for (int i = 0; i < SLOTS_PER_THREAD; ++i) {
+    Position& s = slots[i];
+    position_allocate_stack(&s);
+    s.slot_in_use.store(0, std::memory_order_relaxed);
+    s.parent = nullptr;
+    s.thread_index = t;
+  }
+  th->slots = std::span<Position>(slots, SLOTS_PER_THREAD);
+}
+
 }  // namespace
 
 void smp_init() {
   threads_created = false;
   search_threads = new SearchThread[MAX_THREADS]();
-  for (int t = 0; t < MAX_THREADS; ++t) {
-    for (Position& s : search_threads[t].slots) {
-      position_allocate_stack(&s);
-      s.slot_in_use.store(0, std::memory_order_relaxed);
-      s.parent = nullptr;
-      s.thread_index = t;
-    }
-  }
+  allocate_slots(0);
   started_count.store(1, std::memory_order_relaxed);
   alive_count.store(1, std::memory_order_relaxed);
   for (SplitPoint& sp : split_points) sp.in_use = false;
@@ -106,6 +115,13 @@ Position* smp_start_search(const Position* root) {
   if (alive_count.load(std::memory_order_relaxed) > 1) stop_workers();
 
   const int n = static_cast<int>(num_cpus);
+  // The threads used for the first time get their slots, and their rows of the per-thread
+  // tables their initial contents (a new game clears the rows used so far).
+  for (int t = 0; t < n; ++t) allocate_slots(t);
+  if (n > thread_rows_used) {
+    history_reset_rows(thread_rows_used, n);
+    thread_rows_used = n;
+  }
   SMP_STAT(smp_stats_reset(n));
   {
     LockGuard hold(smp_lock);
@@ -120,6 +136,7 @@ Position* smp_start_search(const Position* root) {
       search_threads[t].counted_idle = false;  // a stopped main thread left its wait uncounted
     }
     for (SplitPoint& sp : split_points) sp.in_use = false;
+    split_point_count = split_points_for(n);
     LockGuard idle_hold(idle_position.position_lock);
     idle_position.helper_count = IDLE_POSITION_HELPERS;
   }

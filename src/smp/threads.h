@@ -1,13 +1,14 @@
 // Worker threads of the parallel search: their slot Positions, the idle loop in which every
 // thread waits for split points, the start of a search, and parking between searches.
 //
-// Thread 0 is the main thread; workers 1..7 are created at the first search that needs them
+// Thread 0 is the main thread; workers 1..63 are created at the first search that needs them
 // and live until the process ends. A worker is parked (waiting for its start event) between
 // searches and released by the next search that uses it.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "board/position.h"
 #include "platform/event.h"
@@ -27,8 +28,10 @@ struct alignas(CACHE_LINE) OwnCacheLine {
 
 struct SearchThread {
   // Where this thread searches when it works for a split point; thread 0's first slot also
-  // holds the main search. Each has its own PlyState stack and thread_index.
-  Position slots[SLOTS_PER_THREAD];
+  // holds the main search. Each has its own PlyState stack and thread_index. Allocated when
+  // the thread first takes part in a search (empty until then), so that the threads a user
+  // never asks for cost no memory.
+  std::span<Position> slots;
   // The Position this thread is to search, or nullptr. Written under smp_lock; the idle loop
   // peeks at it without the lock and takes the lock before acting on it.
   alignas(CACHE_LINE) std::atomic<Position*> work;
@@ -58,7 +61,8 @@ extern Position idle_position;
 // Threads taking part in the running (or last) search.
 extern int search_thread_count;
 
-// Start-up: slot Positions with their stacks, events, split points. No thread is created.
+// Start-up: the thread records, the main thread's slot Positions with their stacks, the split
+// points. No thread is created.
 void smp_init();
 // Prepares the threads for a search of `root` (creating and releasing workers as "NumCPUs"
 // asks) and returns the Position the main thread searches: thread 0's first slot, a copy of

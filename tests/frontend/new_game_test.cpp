@@ -26,8 +26,8 @@ bool all_bytes_zero(const void* block, size_t bytes) {
 }
 
 bool history_is_initial() {
-  for (auto& thread : history_table)
-    for (auto& piece : thread)
+  for (int t = 0; t < thread_rows_used; ++t)
+    for (auto& piece : history_table[t])
       for (uint16_t entry : piece)
         if (entry != HISTORY_INITIAL) return false;
   return true;
@@ -44,7 +44,7 @@ TEST(NewGame, EmptiesEveryLearnedTableAndForgetsThePreviousSearch) {
       {"evaluation caches", [] { return all_bytes_zero(eval_caches, sizeof eval_caches); }},
       {"pawn table", [] { return all_bytes_zero(pawn_table, pawn_table_entries * sizeof(PawnSlot)); }},
       {"history", [] { return history_is_initial(); }},
-      {"gain table", [] { return all_bytes_zero(gain_table, sizeof gain_table); }},
+      {"gain table", [] { return all_bytes_zero(gain_table, static_cast<size_t>(thread_rows_used) * sizeof gain_table[0]); }},
       {"previous search depth", [] { return prev_search_depth == 1000; }},
       {"hash-move shortcut", [] { return !hash_shortcut_allowed; }},
   };
@@ -53,7 +53,7 @@ TEST(NewGame, EmptiesEveryLearnedTableAndForgetsThePreviousSearch) {
   execute_command(&root_position, position);
   search_fixed_depth(&root_position, 6);
   // A search on several threads leaves entries in the other threads' caches too.
-  eval_caches[MAX_THREADS - 1][0] = 1;
+  eval_caches[thread_rows_used - 1][0] = 1;
   prev_search_depth = 20;
   hash_shortcut_allowed = true;
   for (const Learned& l : learned) EXPECT_FALSE(l.fresh()) << l.what << " holds nothing to clear";

@@ -121,23 +121,24 @@ TEST_F(Options, NumCpusIsClampedAndMalformedLinesAreIgnored) {
   };
   const Step steps[] = {
       {"setoption name NumCPUs value 0", 1},
-      {"setoption name NumCPUs value 99", 8},
+      {"setoption name NumCPUs value 99", 64},
       {"setoption name NumCPUs value 3", 3},
       {"setoption name NumCPUs value -7", 1},
       {"setoption name NumCPUs value 5x", 5},
-      {"setoption name NumCPUs value 99999999999999999999999", 8},
-      {"setoption value 2 name NumCPUs", 8},       // value before name
-      {"setoption name NumCPUs", 8},               // no value
-      {"setoption name NumCPUs value", 8},         // "value" without its blank
-      {"setoption name numcpus value 2", 8},       // names are case-sensitive
-      {"setoption name NumCPUs  value 2", 8},      // the name keeps the second blank
+      {"setoption name NumCPUs value 99999999999999999999999", 64},
+      {"setoption value 2 name NumCPUs", 64},      // value before name
+      {"setoption name NumCPUs", 64},              // no value
+      {"setoption name NumCPUs value", 64},        // "value" without its blank
+      {"setoption name numcpus value 2", 64},      // names are case-sensitive
+      {"setoption name NumCPUs  value 2", 64},     // the name keeps the second blank
       {"setoption  name NumCPUs value 2", 2},      // blanks before "name " do not matter
       {"setoptionname NumCPUs value 6", 6},        // "setoption" is a prefix match
       // "Threads" is the same setting under its common name.
       {"setoption name Threads value 3", 3},
       {"setoption name Threads value 0", 1},
-      {"setoption name Threads value 12", 8},
-      {"setoption name Threads", 8},
+      {"setoption name Threads value 12", 12},
+      {"setoption name Threads value 65", 64},
+      {"setoption name Threads", 64},
       {"setoption name NumCPUs value 2", 2},
   };
   for (const Step& s : steps) {

@@ -24,12 +24,12 @@ std::string expected_uci_reply(int cpus) {
          "option name Hash type spin default 128 min 4 max 16384\n"
          "option name Pawn Hash type spin min 1 max 1024 default 2\n"
          "option name MultiProcessing type check default true\n"
-         "option name NumCPUs type spin min 1 max 8 default " +
+         "option name NumCPUs type spin min 1 max 64 default " +
          std::to_string(cpus) +
          "\n"
          "option name Threads type spin default " +
          std::to_string(cpus) +
-         " min 1 max 8\n"
+         " min 1 max 64\n"
          "option name Ponder type check default false\n"
          "option name Move on Ponderhit type combo var Never var Sometimes var Always default "
          "Sometimes\n"

@@ -17,6 +17,7 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/child_result.h"
 #include "support/engine_path.h"
@@ -34,8 +35,8 @@ struct EngineSession {
   std::string sent_last;           // the last line sent
   bool ended = false;
 
-  // With `processor` >= 0 the engine runs on that processor alone.
-  explicit EngineSession(int processor = -1) {
+  // With `processors` given the engine runs on those processors alone.
+  explicit EngineSession(const std::vector<int>& processors = {}) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
         pipe2(err_pipe, O_CLOEXEC) != 0)
@@ -45,11 +46,11 @@ struct EngineSession {
       dup2(in_pipe[0], 0);
       dup2(out_pipe[1], 1);
       dup2(err_pipe[1], 2);
-      if (processor >= 0) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(processor, &one);
-        if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
+      if (!processors.empty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int processor : processors) CPU_SET(processor, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(126);
       }
       execl(engine_path(), engine_path(), static_cast<char*>(nullptr));
       _exit(127);

@@ -101,7 +101,7 @@ TEST_F(Split, NoOfferWhileAllSplitPointsAreInUse) {
   EXPECT_EQ(nodes_of_thread(1), 0u);
   {
     LockGuard hold(smp_lock);
-    split_points[MAX_SPLIT_POINTS - 1].in_use = false;
+    split_points[split_point_count - 1].in_use = false;  // the last one this search uses
   }
   EXPECT_TRUE(offer(SPLIT_CUT, 20000, 20000, &result));
 }

@@ -56,10 +56,11 @@ TEST_P(GoStopStorm, EveryStoppedSearchAnswers) {
   EXPECT_EQ(engine.errors, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, GoStopStorm, ::testing::Values(4, 8));
+INSTANTIATE_TEST_SUITE_P(Threads, GoStopStorm, ::testing::Values(4, 8, 16));
 
 // Pondering searches ended by "ponderhit" in each mode, with the thread count changed
-// between searches (and now and then multiprocessing switched off).
+// between searches, across the count above which the split limits grow (and now and then
+// multiprocessing switched off).
 TEST(PonderAndThreadChanges, EverySearchAnswers) {
   EngineSession engine;
   open(&engine, 8);
@@ -68,7 +69,7 @@ TEST(PonderAndThreadChanges, EverySearchAnswers) {
   std::mt19937 random(7);
   const int searches = 150 / SCALE;
   for (int i = 0; i < searches; ++i) {
-    engine.send("setoption name NumCPUs value " + std::to_string(1 + random() % 8));
+    engine.send("setoption name NumCPUs value " + std::to_string(1 + random() % 16));
     engine.send(std::string("setoption name MultiProcessing value ") + (i % 10 == 9 ? "false" : "true"));
     engine.send(std::string("setoption name Move on Ponderhit value ") + modes[random() % 3]);
     engine.send(POSITIONS[random() % std::size(POSITIONS)]);

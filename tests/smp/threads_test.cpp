@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "frontend/settings.h"
 #include "platform/processors.h"
@@ -75,6 +76,8 @@ TEST(WorkerThreads, CreatedByTheSearchThatNeedsThemAndIdleAfterIt) {
       {"setoption name MultiProcessing value false", "go depth 8", -1, 4},
       {"setoption name NumCPUs value 8", "go depth 8", -1, 4},  // still without multiprocessing
       {"setoption name MultiProcessing value true", "go depth 12", -1, 7},
+      {"setoption name NumCPUs value 12", "go depth 12", -1, 11},  // beyond the default's cap
+      {"setoption name NumCPUs value 6", "go infinite", 200, 11},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.setting);
@@ -121,15 +124,17 @@ TEST(IdleEngine, UsesNoProcessorTime) {
   }
 }
 
-// The last processor this process may run on.
-int last_usable_processor() {
+// The last `count` processors this process may run on (fewer if it has fewer).
+std::vector<int> last_usable_processors(int count) {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-  int last = 0;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &set)) last = cpu;
-  return last;
+  std::vector<int> usable;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &set)) usable.push_back(cpu);
+  if (usable.empty()) usable.push_back(0);
+  if (static_cast<int>(usable.size()) > count) usable.erase(usable.begin(), usable.end() - count);
+  return usable;
 }
 
 // Milliseconds for a run of very short fixed-depth searches (a few milliseconds each), in
@@ -156,27 +161,37 @@ int64_t short_searches_ms(EngineSession* engine) {
 // processor away: the engine then crawls. Pinned to one processor, eight threads must do the
 // same very short searches in less than three times one thread's time (about the same time
 // as one thread when every wait yields, four to seven times with a spin lock or a wait that
-// never yields). The test times itself, so it runs on its own (CMakeLists.txt keeps it out of
-// the parallel test jobs). Each thread count gets three tries, alternated, and the fastest
-// counts, so that a busy moment of the machine does not decide.
-TEST(PinnedEngineOnItsOwn, EightThreadsOnOneProcessorDoNotCrawl) {
-  EngineSession engine(last_usable_processor());
-  engine.send("uci");
-  engine.send("setoption name Hash value 16");
-  int64_t best[2] = {INT64_MAX, INT64_MAX};
-  const int threads[2] = {1, MAX_THREADS};
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    for (int i = 0; i < 2; ++i) {
-      engine.send("setoption name NumCPUs value " + std::to_string(threads[i]));
-      best[i] = std::min(best[i], short_searches_ms(&engine));
+// never yields); pinned to four processors (or as many as there are, if fewer), the most
+// threads the engine takes in less than three times the time of one thread per processor.
+// The test times itself, so it runs on its own (CMakeLists.txt keeps it out of the parallel
+// test jobs). Each thread count gets three tries, alternated, and the fastest counts, so that
+// a busy moment of the machine does not decide.
+TEST(PinnedEngineOnItsOwn, MoreThreadsThanProcessorsDoNotCrawl) {
+  const int few_processors = static_cast<int>(last_usable_processors(4).size());
+  struct Case {
+    int processors;
+    int threads[2];  // one per processor, and many more
+  };
+  const Case cases[] = {{1, {1, DEFAULT_MAX_THREADS}}, {few_processors, {few_processors, MAX_THREADS}}};
+  for (const Case& c : cases) {
+    EngineSession engine(last_usable_processors(c.processors));
+    engine.send("uci");
+    engine.send("setoption name Hash value 16");
+    int64_t best[2] = {INT64_MAX, INT64_MAX};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      for (int i = 0; i < 2; ++i) {
+        engine.send("setoption name NumCPUs value " + std::to_string(c.threads[i]));
+        best[i] = std::min(best[i], short_searches_ms(&engine));
+      }
     }
+    const std::string times = std::to_string(c.processors) + " processors: " + std::to_string(c.threads[0]) +
+                              " threads " + std::to_string(best[0]) + " ms, " + std::to_string(c.threads[1]) +
+                              " threads " + std::to_string(best[1]) + " ms";
+    std::printf("%s\n", times.c_str());
+    EXPECT_LT(best[1], 3 * best[0] + 50) << times;
+    EXPECT_EQ(engine.quit(), 0);
+    EXPECT_EQ(engine.errors, "");
   }
-  const std::string times = "1 thread " + std::to_string(best[0]) + " ms, " + std::to_string(MAX_THREADS) +
-                            " threads " + std::to_string(best[1]) + " ms";
-  std::printf("%s\n", times.c_str());
-  EXPECT_LT(best[1], 3 * best[0] + 50) << times;
-  EXPECT_EQ(engine.quit(), 0);
-  EXPECT_EQ(engine.errors, "");
 }
 
 class WorkerParking : public SmpFixture {};
