@@ -208,7 +208,7 @@ TEST(SearchProtocol, InfiniteServesIsreadyAndEndsOnlyByStop) {
   engine.send("isready");
   EXPECT_EQ(engine.wait_for("readyok", 500), "readyok");
   std::string info = engine.wait_for("info time", 1500);
-  EXPECT_TRUE(std::regex_match(info, std::regex("info time 1\\d\\d\\d nodes \\d+ nps \\d+000 cpuload \\d+")))
+  EXPECT_TRUE(std::regex_match(info, std::regex("info time 1\\d\\d\\d nodes \\d+ nps \\d+000 hashfull \\d+ cpuload \\d+")))
       << info;
   EXPECT_EQ(engine.count_prefix("bestmove"), 0u);
   Clock::time_point stop = Clock::now();
