@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-LINE = re.compile(r"info depth (\d+) seldepth \d+ multipv (\d+) time \d+ nodes \d+ nps \d+ "
+LINE = re.compile(r"info depth (\d+) seldepth \d+ multipv (\d+) time \d+ nodes \d+ nps \d+ hashfull \d+ "
                   r"score (cp|mate) (-?\d+)( lowerbound| upperbound)? pv (\S+)")
 
 

@@ -132,6 +132,7 @@ template <Color Us>
   pos->side_to_move ^= 1;
   pos->height++;
   push_state(pos, m, key, pawn_key, pos->state->material, psq, castling, 0, 0, EMPTY);
+  note_height(pos);
 }
 
 }  // namespace
@@ -267,6 +268,8 @@ void make_move(Position* pos, Move m) {
   }
 
   push_state(pos, m, key, pawn_key, material, psq, castling, rule50, ep_square, c);
+  // Last, so that its byte store cannot make the fields above be read again.
+  note_height(pos);
 }
 
 template <Color Us>
@@ -349,6 +352,7 @@ void make_null_move(Position* pos) {
   st->move = 0;
 
   pos->key_history[++pos->key_count] = st->key;
+  note_height(pos);
 #ifdef TARVELO_CHECKED
   check_position_after(pos, "null make", 0);
 #endif

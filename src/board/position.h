@@ -91,6 +91,9 @@ struct Position {
   int64_t key_count;
   int64_t thread_index;
   std::atomic<uint64_t> nodes;  // written by the owner, read by the reporting thread
+  // The greatest height a move made on this Position reached since the search last cleared
+  // it (each iteration): the selective depth. Written by the owner, read by the reports.
+  std::atomic<uint8_t> deepest_height;
 
   std::atomic<uint8_t> stop_flag;
   std::atomic<uint8_t> slot_in_use;
@@ -104,6 +107,11 @@ struct Position {
 // Counts one node; only the owning thread writes, so a relaxed load and store suffice.
 inline void count_node(Position* pos) {
   pos->nodes.store(pos->nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+// Called by make after the height has grown; one compare on a line the node count has loaded.
+inline void note_height(Position* pos) {
+  if (pos->height > pos->deepest_height.load(std::memory_order_relaxed))
+    pos->deepest_height.store(pos->height, std::memory_order_relaxed);
 }
 inline bool stop_requested(const Position* pos) {
   return pos->stop_flag.load(std::memory_order_relaxed) != 0;

@@ -150,12 +150,15 @@ void apply_move_list(Position* pos, const char* text) {
 
 void make_move_silent(Position* pos, Move m) {
   pos->nodes.store(pos->nodes.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+  // A printed variation may run far past what the search reached: it is no selective depth.
+  const uint8_t deepest = pos->deepest_height.load(std::memory_order_relaxed);
   if (pos->side_to_move == WHITE) {
     if ((poll_counter & INPUT_POLL_MASK) != 0) --poll_counter;
     make_move_white(pos, m);
   } else {
     make_move_black(pos, m);
   }
+  pos->deepest_height.store(deepest, std::memory_order_relaxed);
 }
 
 void compact_game_history(Position* pos) {

@@ -16,7 +16,8 @@ char* move_to_text(Move m, char* buffer);
 Move read_legal_move(Position* pos, const char* word, size_t length);
 // Plays every move of the text; ends the process on a move it cannot find.
 void apply_move_list(Position* pos, const char* text);
-// Makes a move without counting a node or letting the input poll fire.
+// Makes a move without counting a node or a ply of the selective depth, or letting the input
+// poll fire.
 void make_move_silent(Position* pos, Move m);
 
 // A game longer than this many plies has its stack compacted after the next move.

@@ -10,6 +10,7 @@
 #include "search/abort.h"
 #include "search/driver.h"
 #include "search/limits.h"
+#include "search/tt.h"
 #include "smp/threads.h"
 
 namespace tarvelo {
@@ -47,8 +48,8 @@ void report_time(int64_t elapsed) {
   int64_t ms = elapsed / 1000;
   int64_t rate = ms > 0 ? static_cast<int64_t>(nodes / static_cast<uint64_t>(ms)) : 0;
   int cpuload = ms > 0 ? static_cast<int>((process_cpu_ms() - cpu_clock_start) * 1000 / ms) : 0;
-  print_line("info time %" PRIu64 " nodes %" PRIu64 " nps %" PRId64 " cpuload %d\n",
-             static_cast<uint64_t>(ms), nodes, rate * 1000, cpuload);
+  print_line("info time %" PRIu64 " nodes %" PRIu64 " nps %" PRId64 " hashfull %d cpuload %d\n",
+             static_cast<uint64_t>(ms), nodes, rate * 1000, tt_hashfull(), cpuload);
 }
 
 void poll_input_and_time(Position* pos, int depth) {

@@ -38,6 +38,14 @@ bool starts_with(const char* text, const char* word) {
   return std::strncmp(text, word, std::strlen(word)) == 0;
 }
 bool equals(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+// Option names and the words of check and combo values are matched in any letter case:
+// GUIs write them as they like ("MultiPv", "threads", "True").
+bool same_word(const char* a, const char* b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (; *a != 0 && lower(*a) == lower(*b); ++a, ++b) {
+  }
+  return lower(*a) == lower(*b);
+}
 
 // Leading decimal digits like atoi (blanks and a sign allowed first), but saturating instead
 // of overflowing, so that absurd values land outside every option's range.
@@ -65,9 +73,9 @@ void clear_learned_tables() {
 void set_flag_from_words(bool* flag, const char* value, const char* const* on,
                          const char* const* off) {
   for (; *on; ++on)
-    if (equals(value, *on)) *flag = true;
+    if (same_word(value, *on)) *flag = true;
   for (; *off; ++off)
-    if (equals(value, *off)) *flag = false;
+    if (same_word(value, *off)) *flag = false;
 }
 
 // The words of a check option's two values.
@@ -80,33 +88,33 @@ int64_t clamped_integer(const char* value, int64_t low, int64_t high) {
 }
 
 void apply_option(const char* name, const char* value) {
-  if (equals(name, "Ponder")) {
+  if (same_word(name, "Ponder")) {
     static const char* const on[] = {"true", "yes", "1", nullptr};
     static const char* const off[] = {"false", "no", "0", nullptr};
     set_flag_from_words(&ponder_enabled, value, on, off);
   }
-  if (equals(name, "Move on Ponderhit")) {
-    if (equals(value, "Never")) ponderhit_mode = PONDERHIT_NEVER;
-    if (equals(value, "Sometimes")) ponderhit_mode = PONDERHIT_SOMETIMES;
-    if (equals(value, "Always")) ponderhit_mode = PONDERHIT_ALWAYS;
+  if (same_word(name, "Move on Ponderhit")) {
+    if (same_word(value, "Never")) ponderhit_mode = PONDERHIT_NEVER;
+    if (same_word(value, "Sometimes")) ponderhit_mode = PONDERHIT_SOMETIMES;
+    if (same_word(value, "Always")) ponderhit_mode = PONDERHIT_ALWAYS;
   }
-  if (equals(name, "Pawn Hash")) {
+  if (same_word(name, "Pawn Hash")) {
     int64_t mb = leading_integer(value);
     // No table of less than a megabyte exists, so such values are ignored like bad "Hash"
     // values; a failed allocation keeps the old table.
     if (mb >= 1) pawn_table_allocate(static_cast<int>(mb > PAWN_HASH_MAX_MB ? PAWN_HASH_MAX_MB : mb));
   }
   // "Threads" is the name most GUIs and bots use for the same setting.
-  if (equals(name, "NumCPUs") || equals(name, "Threads")) num_cpus = clamped_integer(value, 1, MAX_THREADS);
-  if (equals(name, "Move Overhead")) move_overhead_ms = clamped_integer(value, 0, MOVE_OVERHEAD_MAX_MS);
-  if (equals(name, "Clear Hash")) clear_learned_tables();
-  if (equals(name, "MultiPV")) multipv_setting = static_cast<int>(clamped_integer(value, 1, MAX_MULTIPV));
-  if (equals(name, "UCI_LimitStrength")) set_flag_from_words(&strength_limited, value, CHECK_ON, CHECK_OFF);
-  if (equals(name, "UCI_Elo"))
+  if (same_word(name, "NumCPUs") || same_word(name, "Threads")) num_cpus = clamped_integer(value, 1, MAX_THREADS);
+  if (same_word(name, "Move Overhead")) move_overhead_ms = clamped_integer(value, 0, MOVE_OVERHEAD_MAX_MS);
+  if (same_word(name, "Clear Hash")) clear_learned_tables();
+  if (same_word(name, "MultiPV")) multipv_setting = static_cast<int>(clamped_integer(value, 1, MAX_MULTIPV));
+  if (same_word(name, "UCI_LimitStrength")) set_flag_from_words(&strength_limited, value, CHECK_ON, CHECK_OFF);
+  if (same_word(name, "UCI_Elo"))
     strength_elo = static_cast<int>(clamped_integer(value, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO));
-  if (equals(name, "MultiProcessing")) set_flag_from_words(&smp_enabled, value, CHECK_ON, CHECK_OFF);
-  if (equals(name, "UCI_Chess960")) set_flag_from_words(&chess960_enabled, value, CHECK_ON, CHECK_OFF);
-  if (equals(name, "Hash")) {
+  if (same_word(name, "MultiProcessing")) set_flag_from_words(&smp_enabled, value, CHECK_ON, CHECK_OFF);
+  if (same_word(name, "UCI_Chess960")) set_flag_from_words(&chess960_enabled, value, CHECK_ON, CHECK_OFF);
+  if (same_word(name, "Hash")) {
     int64_t mb = leading_integer(value);
     if (mb >= HASH_MIN_MB && mb <= HASH_MAX_MB) tt_allocate(static_cast<int>(mb));
   }
@@ -179,7 +187,7 @@ void apply_setoption(char* line) {
     // GUIs press a button without a value: only a button is set by such a line.
     char* end = name + std::strlen(name);
     while (end > name + 5 && (end[-1] == ' ' || end[-1] == '\t')) *--end = 0;
-    if (equals(name + 5, "Clear Hash")) apply_option(name + 5, "");
+    if (same_word(name + 5, "Clear Hash")) apply_option(name + 5, "");
     return;
   }
   if (name == nullptr || value == nullptr || name > value) return;

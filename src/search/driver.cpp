@@ -1,5 +1,6 @@
 #include "search/driver.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +139,14 @@ void start_search(Position* pos) {
   begin_strength_search();
 }
 
+// Each iteration counts its own selective depth.
+void clear_deepest_height(Position* pos) {
+  if (smp_enabled && !search_silent)
+    smp_clear_deepest_height();
+  else
+    pos->deepest_height.store(0, std::memory_order_relaxed);
+}
+
 void search_side_to_move(Position* pos) {
   if (pos->side_to_move == WHITE)
     search_root<WHITE>(pos);
@@ -272,6 +281,7 @@ void extract_pv(Position* pos, Move first, char* line) {
 
 template <Color Us>
 void search_root(Position* pos) {
+  clear_deepest_height(pos);
   const bool in_check = generate_root_moves<Us>(pos);
   Move deepest_move = 0;
   if (try_hash_shortcut<Us>(pos, in_check, &deepest_move)) return;
@@ -291,6 +301,7 @@ void search_root(Position* pos) {
   for (int depth = 2; depth <= iteration_limit; depth += 2) {
     root_fail_low = false;
     root_unstable = false;
+    clear_deepest_height(pos);
     search_iteration_line<Us>(pos, 0, depth, &root_score);
     if (search_line_count > 1) search_further_lines<Us>(pos, depth);
     if (depth == 2)
@@ -382,6 +393,11 @@ uint64_t search_node_count() {
   return root_position.nodes.load(std::memory_order_relaxed);
 }
 
+int search_deepest_height() {
+  if (smp_enabled) return smp_deepest_height();
+  return root_position.deepest_height.load(std::memory_order_relaxed);
+}
+
 char* format_score(int alpha, int score, int beta, char* out) {
   // An exact score has no bound word: the line goes on with "pv".
   const char* bound = score <= alpha ? " upperbound" : score >= beta ? " lowerbound" : "";
@@ -408,9 +424,11 @@ void report_line(Position* pos, int64_t elapsed, Move first, int depth, int mult
   char score_text[32];
   char multipv_text[24] = "";
   if (multipv > 0) std::snprintf(multipv_text, sizeof multipv_text, " multipv %d", multipv);
-  print_line("info depth %d seldepth %d%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " score %s pv %s\n",
-             depth / 2, 0, multipv_text, ms, nodes, rate * 1000, format_score(alpha, score, beta, score_text),
-             line);
+  const int seldepth = std::max(depth / 2, search_deepest_height());
+  print_line("info depth %d seldepth %d%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64
+             " hashfull %d score %s pv %s\n",
+             depth / 2, seldepth, multipv_text, ms, nodes, rate * 1000, tt_hashfull(),
+             format_score(alpha, score, beta, score_text), line);
 }
 
 void report_bestmove(Position*) {

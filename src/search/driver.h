@@ -77,13 +77,17 @@ bool root_mate_within(int moves);
 
 // Nodes searched so far (all search threads of the running search).
 uint64_t search_node_count();
+// The selective depth of the iteration in progress: the greatest height from the root that
+// a move of any search thread reached in it, quiescence included.
+int search_deepest_height();
 
 // Prints "info depth ... pv ..." for root_best_move; the principal variation is read from the
 // PvTable and the transposition table by playing it out on `pos` and taking it back.
 void report_pv(Position* pos, int64_t elapsed, int alpha, int score, int beta);
 // The same for the line that starts with `first` and was searched to `depth` (half-plies),
-// with "multipv <multipv>" after "seldepth" when `multipv` is above 0. Only the line of
-// root_best_move sets ponder_move.
+// with "multipv <multipv>" after "seldepth" when `multipv` is above 0. "seldepth" is the
+// iteration's selective depth, never less than the depth printed; "hashfull" the table's fill
+// in the current search. Only the line of root_best_move sets ponder_move.
 void report_line(Position* pos, int64_t elapsed, Move first, int depth, int multipv, int alpha, int score,
                  int beta);
 // Prints "bestmove <move> ponder <move>" or "bestmove NULL".

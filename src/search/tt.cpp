@@ -109,6 +109,19 @@ void tt_clear() {
   tt_age = 0;
 }
 
+int tt_hashfull() {
+  if (tt_table == nullptr) return 0;
+  // The smallest table has far more entries than the sample; the bound is for safety only.
+  const int sample = static_cast<int>(std::min<uint64_t>(TT_FILL_SAMPLE, tt_entries));
+  int used = 0;
+  for (int i = 0; i < sample; ++i) {
+    const TransEntry& e = tt_table[i];
+    // A cleared or wiped entry has no flags, whatever its age byte says.
+    used += tt_load(e.flags) != NO_FLAGS && tt_load(e.age) == static_cast<uint8_t>(tt_age);
+  }
+  return used * 1000 / sample;
+}
+
 void tt_store_lower(uint64_t key, uint32_t move, int depth, int value) {
   store(
       key,

@@ -116,6 +116,11 @@ int tt_allocate(int megabytes);
 void tt_clear();
 // Advances the generation at the start of a search.
 inline void tt_new_search() { tt_age = (tt_age + 1) & 255; }
+// The table's fill for "hashfull": permille of its first TT_FILL_SAMPLE entries that hold a
+// result and carry the current age (written, or used for a cut-off, in this search or in one
+// 256 searches back, whose age it shares).
+constexpr int TT_FILL_SAMPLE = 1000;
+int tt_hashfull();
 
 void tt_store_lower(uint64_t key, uint32_t move, int depth, int value);
 void tt_store_upper(uint64_t key, int depth, int value);

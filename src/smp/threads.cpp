@@ -1,5 +1,6 @@
 #include "smp/threads.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontend/settings.h"
@@ -329,6 +330,19 @@ uint64_t smp_node_count() {
   for (int t = 0; t < search_thread_count; ++t)
     for (const Position& s : search_threads[t].slots) sum += s.nodes.load(std::memory_order_relaxed);
   return sum;
+}
+
+int smp_deepest_height() {
+  int deepest = 0;
+  for (int t = 0; t < search_thread_count; ++t)
+    for (const Position& s : search_threads[t].slots)
+      deepest = std::max<int>(deepest, s.deepest_height.load(std::memory_order_relaxed));
+  return deepest;
+}
+
+void smp_clear_deepest_height() {
+  for (int t = 0; t < search_thread_count; ++t)
+    for (Position& s : search_threads[t].slots) s.deepest_height.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace tarvelo

@@ -84,5 +84,9 @@ void stop_workers();
 // Nodes searched by all threads of the current search (a relaxed sum: the others keep
 // counting while it is taken).
 uint64_t smp_node_count();
+// The greatest height a move reached on any slot of the current search's threads since the
+// last clear, and the clear (at the start of each iteration, when the helpers are idle).
+int smp_deepest_height();
+void smp_clear_deepest_height();
 
 }  // namespace tarvelo

@@ -245,6 +245,8 @@ TEST(FenSetup, Chess960CastlingFieldsNameTheRooks) {
       // Two rooks on one side: X-FEN names the inner one by its file.
       {"4k3/8/8/8/8/8/8/RR1K3R w KB - 0 1", 3, {H1, B1, 0, 0}, D1, E8},
       {"4k3/8/8/8/8/8/8/RR1K3R w KQ - 0 1", 3, {H1, A1, 0, 0}, D1, E8},
+      {"4k3/8/8/8/8/8/8/R2K1RR1 w KQ - 0 1", 3, {G1, A1, 0, 0}, D1, E8},
+      {"4k3/8/8/8/8/8/8/R2K1RR1 w FQ - 0 1", 3, {F1, A1, 0, 0}, D1, E8},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 15, {H1, A1, H8, A8}, E1, E8},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", 15, {H1, A1, H8, A8}, E1, E8},
   };

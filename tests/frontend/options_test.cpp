@@ -49,6 +49,7 @@ class Options : public ::testing::Test {
     multipv_setting = 1;
     strength_limited = false;
     strength_elo = MAX_STRENGTH_ELO;
+    chess960_enabled = false;
   }
   int64_t start_cpus = 0;
 };
@@ -67,11 +68,11 @@ TEST_F(Options, WordOptionsChangeOnlyOnKnownWords) {
       {"setoption name Ponder value true", true, 2, true},
       {"setoption name Ponder value 0", false, 2, true},
       {"setoption name Ponder value 1", true, 2, true},
-      {"setoption name Ponder value False", true, 2, true},
-      {"setoption name ponder value false", true, 2, true},
+      {"setoption name Ponder value False", false, 2, true},  // names and words in any case
+      {"setoption name ponder value TRUE", true, 2, true},
       {"setoption name Move on Ponderhit value Always", true, 3, true},
-      {"setoption name Move on Ponderhit value never", true, 3, true},
-      {"setoption name Move on Ponderhit value Never", true, 1, true},
+      {"setoption name Move on Ponderhit value never", true, 1, true},
+      {"setoption name Move on Ponderhit value Sometime", true, 1, true},
       {"setoption name Move on Ponderhit value Sometimes", true, 2, true},
       {"setoption name MultiProcessing value false", true, 2, false},
       {"setoption name MultiProcessing value yes", true, 2, false},
@@ -96,15 +97,15 @@ TEST_F(Options, LinesAndStrengthAreClampedToTheirRanges) {
       {"setoption name MultiPV value 4", 4, false, 2250},
       {"setoption name MultiPV value 0", 1, false, 2250},
       {"setoption name MultiPV value 999", 256, false, 2250},
-      {"setoption name multipv value 3", 256, false, 2250},
-      {"setoption name UCI_LimitStrength value true", 256, true, 2250},
-      {"setoption name UCI_Elo value 1700", 256, true, 1700},
-      {"setoption name UCI_Elo value 100", 256, true, 1350},
-      {"setoption name UCI_Elo value 2251", 256, true, 2250},
-      {"setoption name UCI_Elo value 1349", 256, true, 1350},
-      {"setoption name UCI_Elo value 99999", 256, true, 2250},
-      {"setoption name UCI_LimitStrength value yes", 256, true, 2250},
-      {"setoption name UCI_LimitStrength value false", 256, false, 2250},
+      {"setoption name multipv value 3", 3, false, 2250},
+      {"setoption name UCI_LimitStrength value true", 3, true, 2250},
+      {"setoption name UCI_Elo value 1700", 3, true, 1700},
+      {"setoption name UCI_Elo value 100", 3, true, 1350},
+      {"setoption name UCI_Elo value 2251", 3, true, 2250},
+      {"setoption name UCI_Elo value 1349", 3, true, 1350},
+      {"setoption name UCI_Elo value 99999", 3, true, 2250},
+      {"setoption name UCI_LimitStrength value yes", 3, true, 2250},
+      {"setoption name UCI_LimitStrength value false", 3, false, 2250},
   };
   for (const Step& s : steps) {
     run_command(s.line);
@@ -129,8 +130,9 @@ TEST_F(Options, NumCpusIsClampedAndMalformedLinesAreIgnored) {
       {"setoption value 2 name NumCPUs", 64},      // value before name
       {"setoption name NumCPUs", 64},              // no value
       {"setoption name NumCPUs value", 64},        // "value" without its blank
-      {"setoption name numcpus value 2", 64},      // names are case-sensitive
-      {"setoption name NumCPUs  value 2", 64},     // the name keeps the second blank
+      {"setoption name numcpus value 2", 2},       // names match in any case
+      {"setoption name NumCPU value 4", 2},        // but not in part
+      {"setoption name NumCPUs  value 7", 2},      // the name keeps the second blank
       {"setoption  name NumCPUs value 2", 2},      // blanks before "name " do not matter
       {"setoptionname NumCPUs value 6", 6},        // "setoption" is a prefix match
       // "Threads" is the same setting under its common name.
@@ -220,6 +222,50 @@ TEST_F(Options, ClearHashEmptiesTheTables) {
     run_command(press);
     EXPECT_FALSE(table_holds_probe());
   }
+}
+
+// GUIs write option names and check or combo words in their own case (Scid sends "MultiPv"):
+// such lines take effect, while a name that is not an option's, in any case, and a line
+// without its value still change nothing.
+TEST_F(Options, NamesAndWordsMatchInAnyCase) {
+  constexpr uint64_t MB = 1 << 20;
+  struct Step {
+    const char* line;
+    int multipv;
+    int64_t cpus;
+    uint64_t hash_mb;
+    bool chess960;
+    int ponderhit;
+  };
+  const Step steps[] = {
+      {"setoption name MultiPv value 3", 3, 2, 128, false, 2},
+      {"setoption name threads value 4", 3, 4, 128, false, 2},
+      {"setoption name hash value 16", 3, 4, 16, false, 2},
+      {"setoption name uci_chess960 value True", 3, 4, 16, true, 2},
+      {"setoption name UCI_CHESS960 value FALSE", 3, 4, 16, false, 2},
+      {"setoption name move on ponderhit value ALWAYS", 3, 4, 16, false, 3},
+      {"setoption name Move On Ponderhit value sometimes", 3, 4, 16, false, 2},
+      // Lines that do nothing: unknown names, a word that is no value, no value at all.
+      {"setoption name Multi PV value 5", 3, 4, 16, false, 2},
+      {"setoption name threadss value 1", 3, 4, 16, false, 2},
+      {"setoption name UCI_Chess960 value ja", 3, 4, 16, false, 2},
+      {"setoption name MULTIPV", 3, 4, 16, false, 2},
+      {"setoption NAME threads VALUE 1", 3, 4, 16, false, 2},
+      {"setoption name HASH value 128", 3, 4, 128, false, 2},
+  };
+  run_command("setoption name Threads value 2");
+  for (const Step& s : steps) {
+    run_command(s.line);
+    EXPECT_EQ(multipv_setting, s.multipv) << s.line;
+    EXPECT_EQ(num_cpus, s.cpus) << s.line;
+    EXPECT_EQ(tt_entries * sizeof(TransEntry), s.hash_mb * MB) << s.line;
+    EXPECT_EQ(chess960_enabled, s.chess960) << s.line;
+    EXPECT_EQ(ponderhit_mode, s.ponderhit) << s.line;
+  }
+  // The button without a value, in another case.
+  tt_store_lower(PROBE_KEY, 0x1234, 10, 55);
+  run_command("setoption name clear hash");
+  EXPECT_FALSE(table_holds_probe());
 }
 
 TEST_F(Options, NewGameSetsUpTheInitialPosition) {

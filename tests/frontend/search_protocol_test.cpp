@@ -210,7 +210,7 @@ TEST(SearchProtocol, InfiniteServesIsreadyAndEndsOnlyByStop) {
   engine.send("isready");
   EXPECT_EQ(engine.wait_for("readyok", 500), "readyok");
   std::string info = engine.wait_for("info time", 1500);
-  EXPECT_TRUE(std::regex_match(info, std::regex("info time 1\\d\\d\\d nodes \\d+ nps \\d+000 cpuload \\d+")))
+  EXPECT_TRUE(std::regex_match(info, std::regex("info time 1\\d\\d\\d nodes \\d+ nps \\d+000 hashfull \\d+ cpuload \\d+")))
       << info;
   EXPECT_EQ(engine.count_prefix("bestmove"), 0u);
   Clock::time_point stop = Clock::now();
@@ -321,7 +321,9 @@ TEST(SearchProtocol, PonderhitByMode) {
 
 // "go nodes": the search stops once the nodes reach the budget, a little past it at one
 // thread, where the move and the count are the same in every fresh engine; with several
-// threads at the first check past it. A depth limit reached first ends it as usual.
+// threads at the first check past it. A depth limit reached first ends it as usual. At one
+// thread the budget's own poll (every 64th White move, some 130 nodes) holds the overshoot
+// far below 500; the poll of every 4096th move alone overshoots by thousands.
 TEST(SearchProtocol, NodeBudget) {
   struct BudgetCase {
     const char* threads;
@@ -329,10 +331,10 @@ TEST(SearchProtocol, NodeBudget) {
     int64_t min_nodes, max_nodes;
   };
   const BudgetCase cases[] = {
-      {"1", "go nodes 20000", 20000, 22000},
-      {"1", "go depth 40 nodes 20000", 20000, 22000},
-      {"1", "go nodes 1", 1, 2001},
-      {"1", "go nodes 300000", 300000, 303000},
+      {"1", "go nodes 20000", 20000, 20500},
+      {"1", "go depth 40 nodes 20000", 20000, 20500},
+      {"1", "go nodes 1", 1, 501},
+      {"1", "go nodes 300000", 300000, 300500},
       {"4", "go nodes 300000", 300000, 400000},
       {"1", "go nodes 100000000 depth 3", 1, 100000},
   };

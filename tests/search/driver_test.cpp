@@ -35,7 +35,7 @@ using tarvelo::testing::split_lines;
 namespace {
 
 const std::string& MOVE = tarvelo::testing::MOVE_PATTERN;
-const std::regex INFO_LINE("info depth (\\d+) seldepth 0 time (\\d+) nodes (\\d+) nps (\\d+) score "
+const std::regex INFO_LINE("info depth (\\d+) seldepth \\d+ time (\\d+) nodes (\\d+) nps (\\d+) hashfull \\d+ score "
                            "(cp -?\\d+|mate -?\\d+)( lowerbound| upperbound)? pv (NULL|(" + MOVE +
                            ")( " + MOVE + ")*)");
 
@@ -68,6 +68,11 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 std::string pv_of(const std::string& info) { return info.substr(info.find(" pv ") + 4); }
+
+// The number after `word` in an "info" line.
+int field_of(const std::string& info, const std::string& word) {
+  return std::stoi(info.substr(info.find(" " + word + " ") + word.size() + 2));
+}
 
 uint64_t nodes_of(const std::string& info) {
   std::smatch m;
@@ -168,10 +173,37 @@ TEST(ReportProtocol, RootWithoutLegalMove) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(s[0].infos[0], m, INFO_LINE));
     EXPECT_EQ(s[0].infos[0].rfind("info depth 0 seldepth 0 time ", 0), 0u);
+    EXPECT_EQ(field_of(s[0].infos[0], "hashfull"), 0);  // nothing written in this search
     EXPECT_NE(s[0].infos[0].find(std::string(" score ") + c.score + " pv NULL"), std::string::npos)
         << s[0].infos[0];
     EXPECT_EQ(s[0].bestmove, "bestmove NULL");
   }
+}
+
+// "seldepth" is the deepest ply the iteration reached, captures and checks included: never
+// below the depth, above it where the line ends in exchanges. "hashfull" is the permille of
+// the table written in the search: it grows while a search fills a small table, stays within
+// 1000, and starts again with the next search.
+TEST(ReportProtocol, SelectiveDepthAndTableFill) {
+  ChildResult r = run_engine_in_steps(
+      {"setoption name NumCPUs value 1\nsetoption name Hash value 4\nposition fen " + std::string(KIWIPETE_FEN) +
+           "\ngo depth 11\n",
+       "position startpos\ngo depth 2\n"},
+      "bestmove");
+  std::vector<Search> s = searches_of(r);
+  ASSERT_EQ(s.size(), 2u) << r.out;
+  const std::vector<std::string>& lines = s[0].infos;
+  ASSERT_GE(lines.size(), 3u) << r.out;
+  int deepest_beyond = 0;
+  for (const std::string& line : lines) {
+    const int depth = field_of(line, "depth"), seldepth = field_of(line, "seldepth");
+    EXPECT_GE(seldepth, depth) << line;
+    deepest_beyond = std::max(deepest_beyond, seldepth - depth);
+    EXPECT_LE(field_of(line, "hashfull"), 1000) << line;
+  }
+  EXPECT_GE(deepest_beyond, 4) << r.out;
+  EXPECT_GT(field_of(lines.back(), "hashfull"), 4 * field_of(lines.front(), "hashfull") + 100) << r.out;
+  EXPECT_LT(field_of(s[1].infos.back(), "hashfull"), 10) << r.out;
 }
 
 // A search stopped before the first iteration has searched a single move (here each root

@@ -25,7 +25,7 @@ namespace {
 
 const std::string& MOVE = tarvelo::testing::MOVE_PATTERN;
 // An exact line: no bound word.
-const std::regex LINE("info depth (\\d+) seldepth 0 multipv (\\d+) time \\d+ nodes \\d+ nps \\d+ score "
+const std::regex LINE("info depth (\\d+) seldepth \\d+ multipv (\\d+) time \\d+ nodes \\d+ nps \\d+ hashfull \\d+ score "
                       "(cp|mate) (-?\\d+) pv ((" + MOVE + ")( " + MOVE + ")*)");
 
 struct Line {

@@ -148,3 +148,30 @@ TEST_F(TransTableTest, ReplacementPrefersOlderThenShallowerEntries) {
 }
 
 }  // namespace
+
+// "hashfull" reads the first entries of the table: those written (or used for a cut-off) in
+// this search count, empty ones and those of an earlier search do not, even where a cleared
+// table's zero age equals the age of the search.
+TEST_F(TransTableTest, FillCountsTheSampledEntriesOfTheCurrentSearch) {
+  // Keys whose bucket index lies in the sample; four locks fill a bucket.
+  auto fill_buckets = [](int buckets) {
+    for (uint64_t b = 0; b < static_cast<uint64_t>(buckets); ++b)
+      for (uint64_t lock = 1; lock <= TT_BUCKET_ENTRIES; ++lock)
+        tt_store_lower((lock << 32) | (b * TT_BUCKET_ENTRIES), 0x123, 10, 50);
+  };
+  constexpr int SAMPLE_BUCKETS = TT_FILL_SAMPLE / TT_BUCKET_ENTRIES;
+  EXPECT_EQ(tt_hashfull(), 0);
+  fill_buckets(SAMPLE_BUCKETS / 2);
+  EXPECT_EQ(tt_hashfull(), 500);
+  tt_store_lower(KEY, 0x123, 10, 50);  // beyond the sample
+  EXPECT_EQ(tt_hashfull(), 500);
+  tt_new_search();
+  EXPECT_EQ(tt_hashfull(), 0);
+  tt_touch(tt_table);  // a cut-off on an old entry makes it the search's own
+  EXPECT_EQ(tt_hashfull(), 1);
+  fill_buckets(SAMPLE_BUCKETS);
+  EXPECT_EQ(tt_hashfull(), 1000);
+  tt_clear();
+  EXPECT_EQ(tt_age, 0u);
+  EXPECT_EQ(tt_hashfull(), 0);
+}

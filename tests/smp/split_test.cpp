@@ -2,6 +2,8 @@
 // split point, and the stop of the other helpers after a fail high.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board/types.h"
 #include "search/history.h"
 #include "search/node_common.h"
@@ -87,6 +89,32 @@ TEST_F(Split, OfferingThreadSearchesAloneWhenEveryOtherSlotIsTaken) {
   EXPECT_GT(nodes_of_thread(0), 0u);
   // The thread is back at its own node, not free for other splits.
   EXPECT_EQ(search_threads[0].work.load(), main_);
+}
+
+// The selective depth is the deepest ply of any thread: the plies the helpers reached at a
+// split count with the main thread's, and clearing it clears every thread.
+TEST_F(Split, HelpersPliesCountInTheSelectiveDepth) {
+  start(4);
+  smp_clear_deepest_height();
+  int result = 0;
+  // An open window: every move is searched in full, long enough for the helpers to join.
+  ASSERT_TRUE(offer(SPLIT_PV, -20000, 20000, &result));
+  auto deepest_of_thread = [](int t) {
+    int deepest = 0;
+    for (const Position& s : search_threads[t].slots)
+      deepest = std::max<int>(deepest, s.deepest_height.load(std::memory_order_relaxed));
+    return deepest;
+  };
+  int helpers_deepest = 0;
+  for (int t = 1; t < 4; ++t)
+    if (nodes_of_thread(t) > 0) helpers_deepest = std::max(helpers_deepest, deepest_of_thread(t));
+  ASSERT_GT(helpers_deepest, 0);
+  EXPECT_EQ(smp_deepest_height(), std::max(helpers_deepest, deepest_of_thread(0)));
+  // Had the main thread gone no deeper than the root, the helpers' plies would still show.
+  for (Position& s : search_threads[0].slots) s.deepest_height.store(0, std::memory_order_relaxed);
+  EXPECT_EQ(smp_deepest_height(), helpers_deepest);
+  smp_clear_deepest_height();
+  EXPECT_EQ(smp_deepest_height(), 0);
 }
 
 TEST_F(Split, NoOfferWhileAllSplitPointsAreInUse) {
