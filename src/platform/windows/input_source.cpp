@@ -11,11 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "platform/thread.h"
 
 namespace tarvelo {
 
@@ -28,37 +27,60 @@ constexpr DWORD READ_CHUNK = 1 << 16;
 // Descriptors that can have a feed; the engine reads only standard input.
 constexpr int MAX_FEEDS = 64;
 
+// The feed's lock and condition are the system's own, like the reader thread.
 struct Feed {
   HANDLE handle;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::string bytes;  // received and not yet taken, guarded by mutex
+  SRWLOCK lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+  std::string bytes;  // received and not yet taken, guarded by lock
   bool ended = false;  // the end of input (or a failed read) came after `bytes`
-  // Set whenever `bytes` is not empty or `ended`: the poll reads it without the mutex.
+  // Set whenever `bytes` is not empty or `ended`: the poll reads it without the lock.
   std::atomic<bool> waiting{false};
 };
 
 std::atomic<Feed*> feeds[MAX_FEEDS];
+// Every feed opened, so that a reader thread is handed its own feed by number (a feed of the
+// same descriptor opened later must not be taken for it).
+constexpr int MAX_OPENED = 4096;
+std::atomic<Feed*> opened[MAX_OPENED];
+std::atomic<int> opened_count{0};
 
-void read_forever(Feed* feed) {
+// Holds the feed's lock for the life of one guard.
+class FeedLock {
+ public:
+  explicit FeedLock(Feed* feed) : feed_(feed) { AcquireSRWLockExclusive(&feed_->lock); }
+  ~FeedLock() { ReleaseSRWLockExclusive(&feed_->lock); }
+  FeedLock(const FeedLock&) = delete;
+  FeedLock& operator=(const FeedLock&) = delete;
+  template <class Ready>
+  void wait_until(Ready ready) {
+    while (!ready()) SleepConditionVariableSRW(&feed_->changed, &feed_->lock, INFINITE, 0);
+  }
+
+ private:
+  Feed* feed_;
+};
+
+void read_forever(int number) {
+  Feed* feed = opened[number].load(std::memory_order_acquire);
   char chunk[READ_CHUNK];
   for (;;) {
     {
-      std::unique_lock<std::mutex> hold(feed->mutex);
-      feed->changed.wait(hold, [feed] { return feed->bytes.size() < FEED_LIMIT; });
+      FeedLock hold(feed);
+      hold.wait_until([feed] { return feed->bytes.size() < FEED_LIMIT; });
     }
     DWORD got = 0;
     // A failed read (a broken pipe: the GUI has gone) and an empty one (the end of a file, or
     // Ctrl+Z on a console) both end the input.
     const bool read = ReadFile(feed->handle, chunk, READ_CHUNK, &got, nullptr) && got > 0;
-    std::lock_guard<std::mutex> hold(feed->mutex);
+    FeedLock hold(feed);
     if (read) {
       feed->bytes.append(chunk, got);
     } else {
       feed->ended = true;
     }
     feed->waiting.store(true, std::memory_order_release);
-    feed->changed.notify_all();
+    WakeAllConditionVariable(&feed->changed);
     if (!read) return;
   }
 }
@@ -82,29 +104,33 @@ void input_source_open(int fd) {
   // The feed keeps its own handle, so that the descriptor may be closed or redirected later
   // without pulling the handle from under a read in progress.
   const auto original = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  if (original == INVALID_HANDLE_VALUE ||
+  const int number = opened_count.fetch_add(1, std::memory_order_relaxed);
+  if (number >= MAX_OPENED || original == INVALID_HANDLE_VALUE ||
       !DuplicateHandle(GetCurrentProcess(), original, GetCurrentProcess(), &feed->handle, 0, FALSE,
                        DUPLICATE_SAME_ACCESS)) {
     feed->ended = true;
     feed->waiting.store(true);
   } else {
     prepare_console(feed->handle);
-    std::thread(read_forever, feed).detach();
   }
   // A feed replaced here is left to its thread (threads live as long as the process).
   feeds[fd].store(feed, std::memory_order_release);
+  if (!feed->ended) {
+    opened[number].store(feed, std::memory_order_release);
+    start_thread(read_forever, number);
+  }
 }
 
 size_t input_source_read(int fd, char* into, size_t room) {
   Feed* feed = fd >= 0 && fd < MAX_FEEDS ? feeds[fd].load(std::memory_order_acquire) : nullptr;
   if (feed == nullptr) return 0;
-  std::unique_lock<std::mutex> hold(feed->mutex);
-  feed->changed.wait(hold, [feed] { return !feed->bytes.empty() || feed->ended; });
+  FeedLock hold(feed);
+  hold.wait_until([feed] { return !feed->bytes.empty() || feed->ended; });
   const size_t n = std::min(room, feed->bytes.size());
   std::memcpy(into, feed->bytes.data(), n);
   feed->bytes.erase(0, n);
   feed->waiting.store(!feed->bytes.empty() || feed->ended, std::memory_order_release);
-  feed->changed.notify_all();
+  WakeAllConditionVariable(&feed->changed);
   return n;
 }
 
