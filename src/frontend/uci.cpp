@@ -145,7 +145,13 @@ void place_initial_pieces(Position* pos) {
 
 void read_and_execute_line(Position* pos) {
   char line[MAX_LINE_LENGTH + 1];
-  if (!line_reader_read(stdin_reader(), line)) exit_process(0);
+  if (!line_reader_read(stdin_reader(), line)) {
+    // A script that pipes its commands in ends its input right after the last "go": the
+    // running search ends as at "stop" and answers, and the next read, after the bestmove
+    // line, ends the process.
+    if (search_running) end_search_by_command();
+    exit_process(0);
+  }
   execute_command(pos, line);
 }
 

@@ -6,7 +6,8 @@
 namespace tarvelo {
 
 // Reads one line from standard input and executes it; ends the process with status 0 at the
-// end of input (a GUI that died must not leave the engine running).
+// end of input (a GUI that died must not leave the engine running). The end of input during a
+// search first ends the search as "stop" does, so that its bestmove line is printed.
 void read_and_execute_line(Position* pos);
 // Recognises the command of `line` and carries it out. The line may be modified.
 void execute_command(Position* pos, char* line);

@@ -100,5 +100,28 @@ TEST(UciLoop, GoIsAPrefixCommand) {
   EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
 }
 
+// A script pipes its commands in and ends its input after the last "go": the search ends as at
+// "stop", its one bestmove line is printed, and the process ends with status 0. Without a
+// search running, the end of input ends the process at once (the cases above).
+TEST(UciLoop, EndOfInputDuringASearchAnswersThenEnds) {
+  const std::vector<std::string> inputs = {
+      "position startpos\ngo depth 8\n",
+      "position startpos\ngo infinite\n",
+      "position startpos\ngo ponder wtime 60000 btime 60000\n",
+      "setoption name NumCPUs value 1\nposition startpos moves e2e4\ngo movetime 60000",
+  };
+  auto results = testing::run_engines(inputs);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    EXPECT_EQ(results[i].exit_status, 0) << inputs[i];
+    auto lines = split_lines(results[i].out);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; }),
+              1)
+        << inputs[i] << results[i].out;
+    ASSERT_FALSE(lines.empty()) << inputs[i];
+    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << inputs[i] << lines.back();
+  }
+}
+
 }  // namespace
 }  // namespace tarvelo
