@@ -17,28 +17,39 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
 
-run_suite() {
+# Every build is configured with each option it depends on, whatever its folder's cache holds
+# from an earlier configuration (the README's build command leaves TARVELO_TESTS=OFF in
+# build/); a suite that runs no test fails (ctest --no-tests=error).
+configure() {
   local dir="$1"
   shift
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DTARVELO_TESTS=ON -DTARVELO_CHECKED=OFF -DTARVELO_FUZZ=OFF -DTARVELO_SMP_STATS=OFF \
+    -DTARVELO_SANITIZE= "$@" >/dev/null
+}
+run_ctest() {
+  ctest --no-tests=error --output-on-failure -j "$jobs" --test-dir "$@"
+}
+run_suite() {
+  local dir="$1"
+  configure "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  run_ctest "$dir"
 }
 
 echo "== Release build and tests (build/)"
-run_suite build -DCMAKE_BUILD_TYPE=Release
+run_suite build -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=ON
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests (build-sanitize/)"
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=address,undefined \
   -DTARVELO_NATIVE=OFF
 echo "== ThreadSanitizer build and parallel-search tests (build-thread-sanitize/)"
-cmake -S . -B build-thread-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=thread \
-  -DTARVELO_NATIVE=OFF >/dev/null
+configure build-thread-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=thread \
+  -DTARVELO_NATIVE=OFF
 cmake --build build-thread-sanitize -j "$jobs" --target smp_tests
-ctest --test-dir build-thread-sanitize --output-on-failure -j "$jobs" -L '^smp$'
+run_ctest build-thread-sanitize -L '^smp$'
 
 echo "== Checked build: fixed-depth searches and the bench, the position checked after every move (build-checked/)"
-cmake -S . -B build-checked -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=OFF -DTARVELO_TESTS=OFF \
-  -DTARVELO_CHECKED=ON >/dev/null
+configure build-checked -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=OFF -DTARVELO_TESTS=OFF \
+  -DTARVELO_CHECKED=ON
 cmake --build build-checked -j "$jobs"
 
 # engine_search ENGINE THREADS DEPTH FEN [OPTION_LINE]: one "go depth" through ENGINE (after
@@ -99,8 +110,8 @@ build-checked/tarvelo-tool bench 10 | tail -n 3
 # The benchmark's instrumented build (tools/smp_bench.py reads its figures) is compiled only
 # here, so that a change of the split code cannot break it unnoticed.
 echo "== Instrumented parallel-search build: one search prints its split figures (build-stats/)"
-cmake -S . -B build-stats -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=OFF -DTARVELO_TESTS=OFF \
-  -DTARVELO_SMP_STATS=ON >/dev/null
+configure build-stats -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=OFF -DTARVELO_TESTS=OFF \
+  -DTARVELO_SMP_STATS=ON
 cmake --build build-stats -j "$jobs" --target tarvelo
 engine_search build-stats/tarvelo 2 12 "${checked_positions[1]}"
 for figures in "info string smpstats offers" "info string smpstats samples" "info string smpthread 1 "; do
@@ -118,7 +129,8 @@ echo "== Windows build under Wine (build-windows/)"
 export WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake >/dev/null
+configure build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DTARVELO_NATIVE=OFF
 # The prefix is made first. With no display and the Mono and Gecko installers switched
 # off, wineboot asks nothing; the bound turns a hang into a failure. One wineserver then
 # serves every Wine start of the step: the one wineboot started is let run out first (a
@@ -135,7 +147,7 @@ wineserver -p
 timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 cmake --build build-windows -j "$jobs"
-ctest --test-dir build-windows --output-on-failure -j "$jobs"
+run_ctest build-windows
 # The banner test is left to the Windows test programs: it compares the engine's default
 # NumCPUs with the test program's own processor count, which Linux takes from the affinity
 # mask and Windows from the whole machine.
@@ -148,7 +160,8 @@ wineserver -k 2>/dev/null || true
 trap - EXIT
 
 echo "== 64-bit ARM Linux build under qemu: the bench signature and searches (build-arm/)"
-cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake -DTARVELO_TESTS=OFF >/dev/null
+configure build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DTARVELO_NATIVE=OFF -DTARVELO_TESTS=OFF
 cmake --build build-arm -j "$jobs"
 tools/check_bench.sh qemu-aarch64 -L /usr/aarch64-linux-gnu build-arm/tarvelo-tool
 engine_search build-arm/tarvelo-emulated 1 10 "${checked_positions[1]}"
@@ -157,8 +170,8 @@ engine_search build-arm/tarvelo-emulated 2 10 "${chess960_positions[1]}" "setopt
 fuzz_seconds="${FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== Fuzz targets, ${fuzz_seconds} s each (build-fuzz/)"
-  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTARVELO_FUZZ=ON -DTARVELO_TESTS=OFF -DTARVELO_NATIVE=OFF >/dev/null
+  configure build-fuzz -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTARVELO_FUZZ=ON -DTARVELO_TESTS=OFF -DTARVELO_NATIVE=OFF
   cmake --build build-fuzz -j "$jobs" --target fuzz_fen fuzz_commands fuzz_moves
   tests/fuzz/run_fuzz.sh build-fuzz "$fuzz_seconds"
 fi
