@@ -31,11 +31,15 @@ src="$PWD"
 jobs="${JOBS:-$(nproc)}"
 export LC_ALL=C TZ=UTC
 umask 022
-SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)"
-export SOURCE_DATE_EPOCH
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-  echo "tools/release.sh: the work tree has uncommitted changes; the files are not those of the commit" >&2
+# The time of every file: the commit's, unless SOURCE_DATE_EPOCH is set already (a copy of
+# the sources outside git sets it).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)"
+  if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "tools/release.sh: the work tree has uncommitted changes; the files are not those of the commit" >&2
+  fi
 fi
+export SOURCE_DATE_EPOCH
 maintainer="Tarvelo developers <tarvelo@tarvelo.invalid>"
 signature="$(tr -d '[:space:]' <tools/bench_signature)"
 # The years of the copyright notice: from the project's first year to the commit's.
@@ -55,7 +59,7 @@ build() {
   local name="$1" toolchain="$2"
   shift 2
   echo "== release build: $name"
-  cmake -S . -B "$work/$name" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
+  cmake --no-warn-unused-cli -S . -B "$work/$name" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
     -DCMAKE_BUILD_TYPE=Release -DTARVELO_NATIVE=OFF -DTARVELO_TESTS=OFF -DTARVELO_CHECKED=OFF \
     -DTARVELO_FUZZ=OFF -DTARVELO_SMP_STATS=OFF -DTARVELO_SANITIZE= -DTARVELO_VERSION="$version" \
     -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$src/=" -DCMAKE_EXE_LINKER_FLAGS="-s $*" >/dev/null

@@ -167,6 +167,29 @@ tools/check_bench.sh qemu-aarch64 -L /usr/aarch64-linux-gnu build-arm/tarvelo-to
 engine_search build-arm/tarvelo-emulated 1 10 "${checked_positions[1]}"
 engine_search build-arm/tarvelo-emulated 2 10 "${chess960_positions[1]}" "setoption name UCI_Chess960 value true"
 
+# The downloads of a release: tools/release.sh builds them (baseline builds of its own, in
+# build-release/) into dist/, tools/check_release.sh checks what they hold (lintian on the
+# packages included) and runs their engines, and a second run from a copy of the sources in
+# another folder must give the same bytes.
+echo "== Release downloads: tools/release.sh, their contents and engines, a second run elsewhere (dist/)"
+release_version="$(sed -n 's/^set(TARVELO_VERSION "\([^"]*\)".*/\1/p' CMakeLists.txt)"
+release_epoch="$(git log -1 --format=%ct)"
+SOURCE_DATE_EPOCH="$release_epoch" JOBS="$jobs" tools/release.sh "$release_version" >/dev/null
+tools/check_release.sh "$release_version"
+release_copy="$(mktemp -d)"
+mkdir "$release_copy/elsewhere"
+git ls-files -z --cached --others --exclude-standard |
+  tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -xf - -C "$release_copy/elsewhere"
+(cd "$release_copy/elsewhere" && SOURCE_DATE_EPOCH="$release_epoch" JOBS="$jobs" tools/release.sh "$release_version" >/dev/null)
+if ! cmp -s dist/SHA256SUMS "$release_copy/elsewhere/dist/SHA256SUMS"; then
+  echo "tools/release.sh is not reproducible: a copy of the sources in another folder gave"
+  diff dist/SHA256SUMS "$release_copy/elsewhere/dist/SHA256SUMS" || true
+  rm -rf "$release_copy"
+  exit 1
+fi
+rm -rf "$release_copy"
+echo "ok: the downloads are the same bytes from another folder"
+
 fuzz_seconds="${FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== Fuzz targets, ${fuzz_seconds} s each (build-fuzz/)"

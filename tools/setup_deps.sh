@@ -4,16 +4,21 @@
 #   tools/setup_deps.sh --tests   also GoogleTest, clang and the libFuzzer runtime, the
 #                                 Windows and 64-bit ARM cross compilers with GoogleTest's
 #                                 sources, Wine and qemu, which the test command
-#                                 (tools/run_tests.sh) uses
+#                                 (tools/run_tests.sh) uses, with everything of --release
+#                                 and the checkers of its archives (lintian, icoutils)
+#   tools/setup_deps.sh --release what the release command (tools/release.sh) needs: the
+#                                 Windows and 64-bit ARM cross compilers, zip
 # Runs apt-get directly as root and through sudo otherwise. Prints nothing when everything is
 # already there.
 set -euo pipefail
 
 tests=false
+release=false
 case "${1:-}" in
   "") ;;
-  --tests) tests=true ;;
-  *) echo "usage: tools/setup_deps.sh [--tests]" >&2; exit 2 ;;
+  --tests) tests=true; release=true ;;
+  --release) release=true ;;
+  *) echo "usage: tools/setup_deps.sh [--tests | --release]" >&2; exit 2 ;;
 esac
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
@@ -27,12 +32,20 @@ if $tests; then
   installed libclang-rt-14-dev || missing+=(libclang-rt-14-dev)
   # The cross builds: mingw-w64 with POSIX threads and Wine for Windows, the aarch64
   # compiler and qemu's user-mode emulator for ARM, GoogleTest compiled from its sources.
-  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
   command -v wine >/dev/null 2>&1 || missing+=(wine)
   installed wine64 || missing+=(wine64)
-  command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || missing+=(g++-aarch64-linux-gnu)
   command -v qemu-aarch64 >/dev/null 2>&1 || missing+=(qemu-user)
   [ -e /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+  # The release step: lintian on the packages, wrestool on the .exe's version resource.
+  command -v lintian >/dev/null 2>&1 || missing+=(lintian)
+  command -v wrestool >/dev/null 2>&1 || missing+=(icoutils)
+  command -v unzip >/dev/null 2>&1 || missing+=(unzip)
+fi
+if $release; then
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
+  command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || missing+=(g++-aarch64-linux-gnu)
+  command -v zip >/dev/null 2>&1 || missing+=(zip)
+  command -v git >/dev/null 2>&1 || missing+=(git)
 fi
 [ "${#missing[@]}" -eq 0 ] && exit 0
 
