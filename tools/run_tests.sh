@@ -151,8 +151,14 @@ run_ctest build-windows
 # The banner test is left to the Windows test programs: it compares the engine's default
 # NumCPUs with the test program's own processor count, which Linux takes from the affinity
 # mask and Windows from the whole machine.
+# A filter that matches nothing would pass: the count of passed tests must not be 0.
 TARVELO_ENGINE="$PWD/build-windows/tarvelo-emulated" build/frontend_tests \
-  --gtest_filter='UciSession.*:UciLoop.*:SearchProtocol.*:MoveText.Chess960BestmoveOfTheEngine:-UciLoop.BannerThenUciReplyLineForLine'
+  --gtest_filter='UciSession.*:UciLoop.*:SearchProtocol.*:MoveText.Chess960BestmoveOfTheEngine:-UciLoop.BannerThenUciReplyLineForLine' |
+  tee build-windows/linux-session-tests.log
+if ! grep -q '^\[  PASSED  \] [1-9]' build-windows/linux-session-tests.log; then
+  echo "the Linux session tests against tarvelo.exe ran no test"
+  exit 1
+fi
 engine_search build-windows/tarvelo-emulated 1 12 "${checked_positions[1]}"
 engine_search build-windows/tarvelo-emulated 4 12 "${checked_positions[2]}"
 engine_search build-windows/tarvelo-emulated 1 10 "${chess960_positions[0]}" "setoption name UCI_Chess960 value true"
