@@ -5,11 +5,13 @@
 # bench in a checked build that tests the whole position after every make and unmake; a
 # search in the instrumented build of the parallel-search benchmark; the Windows build under
 # Wine (its tests, and the session tests against tarvelo.exe) and the 64-bit ARM build under
-# qemu (the bench signature and searches); last, each fuzz target for a bounded time from its
-# corpus (a clang build with libFuzzer).
+# qemu (the bench signature and searches); the release downloads (tools/release.sh, checked
+# by tools/check_release.sh, and built once more from another folder to the same bytes);
+# last, each fuzz target for a bounded time from its corpus (a clang build with libFuzzer).
 #   tools/run_tests.sh                  all eight builds (build/, build-sanitize/,
 #                                       build-thread-sanitize/, build-checked/, build-stats/,
-#                                       build-windows/, build-arm/, build-fuzz/)
+#                                       build-windows/, build-arm/, build-fuzz/) and the
+#                                       release's (build-release/, dist/)
 #   JOBS=4 tools/run_tests.sh           limit the parallel compile and test jobs
 #   FUZZ_SECONDS=60 tools/run_tests.sh  seconds per fuzz target (default 20; 0 skips them)
 set -euo pipefail
