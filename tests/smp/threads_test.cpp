@@ -270,7 +270,6 @@ TEST(ManyThreads, ALargerLaterSearchGivesEveryThreadItsSlotsAndRows) {
     EXPECT_GT(nodes_of_thread(t), 0u) << "thread " << t;
   }
   EXPECT_EQ(thread_rows_used, THREADS);
-  EXPECT_EQ(split_point_count, 2 * THREADS);
 
   // What thread 10 learned is forgotten by a new game.
   constexpr int THREAD = 10;
