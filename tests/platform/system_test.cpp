@@ -29,12 +29,15 @@ TEST(Clock, WallClockIsMonotonicMicroseconds) {
 
 // One thread spinning is counted in milliseconds of processor time, no faster than the wall
 // clock runs (the "cpuload" of the reports divides the one by the other). A busy machine only
-// makes the spin take longer: it ends when 150 ms have been counted, or after 3 s.
+// makes the spin take longer: it ends when 150 ms have been counted, or after 10 s. The
+// process clock is read once a millisecond (under Wine each read is a call to its server,
+// which the thread would otherwise spend its time waiting for).
 TEST(Clock, ProcessClockCountsWork) {
   const int64_t start = process_cpu_ms();
   const int64_t wall_start = now_us();
   volatile uint64_t sink = 0;
-  while (process_cpu_ms() < start + 150 && now_us() - wall_start < 3000000) sink = sink + 1;
+  while (process_cpu_ms() < start + 150 && now_us() - wall_start < 10000000)
+    for (const int64_t until = now_us() + 1000; now_us() < until;) sink = sink + 1;
   const int64_t counted = process_cpu_ms() - start;
   const int64_t wall_ms = (now_us() - wall_start) / 1000;
   EXPECT_GE(counted, 150) << "in " << wall_ms << " ms";
