@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/process.h"
 
 namespace tarvelo {
 
@@ -129,9 +131,8 @@ void input_source_open(int fd) {
     feed->thread = CreateThread(nullptr, 0, reader_thread, reinterpret_cast<LPVOID>(static_cast<intptr_t>(number)),
                                 0, nullptr);
     if (feed->thread == nullptr) {
-      FeedLock hold(feed);
-      feed->ended = true;
-      feed->waiting.store(true, std::memory_order_release);
+      std::fprintf(stderr, "cannot start a thread (error %lu)\n", GetLastError());
+      exit_process(1);
     }
   }
 }
