@@ -122,6 +122,32 @@ for figures in "info string smpstats offers" "info string smpstats samples" "inf
     exit 1
   fi
 done
+# Each search's figures are its own, for threads above 8 as well: after a 12-thread search, a
+# search too shallow to split gives every thread the same time searching and waiting as
+# thread 0 (the time since the reset of the figures), not what is left of the last search.
+coproc STATS { build-stats/tarvelo 2>&1; }
+printf 'setoption name Hash value 16\nsetoption name NumCPUs value 12\nposition fen %s\ngo depth 12\n' \
+  "${checked_positions[1]}" >&"${STATS[1]}"
+stats_pid="$STATS_PID" searches=0 second_search=""
+while [ "$searches" -lt 2 ] && IFS= read -r -t 300 line <&"${STATS[0]}"; do
+  [ "$searches" -eq 1 ] && second_search+="$line"$'\n'
+  if [[ "$line" == bestmove* ]]; then
+    searches=$((searches + 1))
+    [ "$searches" -eq 1 ] && echo 'go depth 1' >&"${STATS[1]}"
+  fi
+done
+echo quit >&"${STATS[1]}"
+wait "$stats_pid" || true
+if ! awk '$3 == "smpthread" { total[$4] = $6 + $10; n++ }
+          END { if (n != 12) { print "smpthread lines: " n; exit 1 }
+                for (t in total) if (total[t] - total[0] > 20000 || total[0] - total[t] > 20000) {
+                  print "thread " t ": " total[t] " us searching and waiting, thread 0: " total[0]; exit 1 } }' \
+    <<<"$second_search"; then
+  echo "the instrumented build kept figures of the last search (12 threads):"
+  grep smpthread <<<"$second_search"
+  exit 1
+fi
+echo "ok: build-stats/tarvelo, every thread's figures reset at 12 threads"
 
 # The Windows build, cross-compiled with mingw-w64 and run under Wine: its own test programs
 # (the session tests start tarvelo.exe through Windows pipes), the bench signature, then the
@@ -161,6 +187,8 @@ if ! grep -q '^\[  PASSED  \] [1-9]' build-windows/linux-session-tests.log; then
   echo "the Linux session tests against tarvelo.exe ran no test"
   exit 1
 fi
+# The timing test as well: the .exe's waits must give the processor up, as on Linux.
+TARVELO_ENGINE="$PWD/build-windows/tarvelo-emulated" build/smp_tests --gtest_filter='PinnedEngineOnItsOwn.*'
 engine_search build-windows/tarvelo-emulated 1 12 "${checked_positions[1]}"
 engine_search build-windows/tarvelo-emulated 4 12 "${checked_positions[2]}"
 engine_search build-windows/tarvelo-emulated 1 10 "${chess960_positions[0]}" "setoption name UCI_Chess960 value true"

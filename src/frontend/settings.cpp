@@ -17,4 +17,8 @@ bool new_game_pending = false;
 
 Position root_position;
 
+int default_thread_count(int processors) {
+  return processors > DEFAULT_MAX_THREADS ? DEFAULT_MAX_THREADS : processors;
+}
+
 }  // namespace tarvelo

@@ -16,6 +16,9 @@ extern bool ponder_enabled;
 extern int ponderhit_mode;
 extern bool smp_enabled;
 extern int64_t num_cpus;
+// "NumCPUs" of an engine nobody sets up: the processors, but at most DEFAULT_MAX_THREADS, so
+// that it searches the same on every big machine.
+int default_thread_count(int processors);
 // "Move Overhead" in milliseconds: taken off the remaining time before the limits of a move.
 extern int64_t move_overhead_ms;
 // UCI_Chess960: FEN castling fields name the castling rooks, castling is written as the

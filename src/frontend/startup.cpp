@@ -27,8 +27,7 @@ void initialize_engine() {
   position_allocate_stack(&root_position);
   root_position.stop_flag = 0;
 
-  int processors = processor_count();
-  num_cpus = processors > DEFAULT_MAX_THREADS ? DEFAULT_MAX_THREADS : processors;
+  num_cpus = default_thread_count(processor_count());
   ponder_enabled = false;
   ponderhit_mode = PONDERHIT_SOMETIMES;
   smp_enabled = true;

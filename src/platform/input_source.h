@@ -19,5 +19,8 @@ void input_source_open(int fd);
 size_t input_source_read(int fd, char* into, size_t room);
 // Never blocks.
 InputPoll input_source_poll(int fd);
+// Called as the process ends: a reading thread whose input has ended is let finish first,
+// so that no thread of the engine is still on its way out when the process ends.
+void input_source_finish();
 
 }  // namespace tarvelo

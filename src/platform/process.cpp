@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/input_source.h"
+
 namespace tarvelo {
 
 #ifdef TARVELO_FUZZ
@@ -16,6 +18,7 @@ void set_exit_handler(ExitHandler handler) { exit_handler = handler; }
 void exit_process(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
+  input_source_finish();
 #ifdef TARVELO_FUZZ
   if (exit_handler != nullptr) exit_handler(status);
 #endif

@@ -127,6 +127,18 @@ TEST(MoveList, LongGameKeepsTheRepetitionWindow) {
     EXPECT_EQ(pos->key_history[pos->key_count - i], (pos->state - i)->key) << i;
 }
 
+// The moves of "position" and of a printed variation are played with the same silent walk,
+// which is no search: it leaves the selective depth where it was.
+TEST(MoveList, PlayedMovesLeaveTheSelectiveDepthAlone) {
+  for (int before : {0, 1}) {
+    SCOPED_TRACE(before);
+    handle_position_command(&root_position, "startpos");
+    root_position.deepest_height.store(static_cast<uint8_t>(before));
+    apply_move_list(&root_position, "e2e4 e7e5 g1f3");
+    EXPECT_EQ(root_position.deepest_height.load(), before);
+  }
+}
+
 TEST(MoveList, LongGameThroughTheEngine) {
   std::string input = "position startpos moves";
   for (int i = 0; i < 300; ++i) input += " b1c3 b8c6 c3b1 c6b8";

@@ -149,6 +149,12 @@ TEST_F(Options, NumCpusIsClampedAndMalformedLinesAreIgnored) {
   }
 }
 
+// The default follows the machine up to 8 processors and stays there on any bigger one.
+TEST(DefaultThreads, TheProcessorsUpToEight) {
+  const int cases[][2] = {{1, 1}, {3, 3}, {8, 8}, {9, 8}, {15, 8}, {64, 8}, {256, 8}};
+  for (const auto& c : cases) EXPECT_EQ(default_thread_count(c[0]), c[1]) << c[0] << " processors";
+}
+
 TEST_F(Options, HashSizesAndLimits) {
   constexpr uint64_t MB = 1 << 20;
   run_command("setoption name Hash value 3");

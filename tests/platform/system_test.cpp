@@ -1,5 +1,8 @@
 // Clocks, events, the spin lock, the processor count and the memory of the large tables.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sched.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -24,12 +27,21 @@ TEST(Clock, WallClockIsMonotonicMicroseconds) {
   EXPECT_LT(end - start, 3000000);
 }
 
+// One thread spinning is counted in milliseconds of processor time, no faster than the wall
+// clock runs (the "cpuload" of the reports divides the one by the other). A busy machine only
+// makes the spin take longer: it ends when 150 ms have been counted, or after 10 s. The
+// process clock is read once a millisecond (under Wine each read is a call to its server,
+// which the thread would otherwise spend its time waiting for).
 TEST(Clock, ProcessClockCountsWork) {
-  int64_t start = process_cpu_ms();
-  int64_t wall_start = now_us();
+  const int64_t start = process_cpu_ms();
+  const int64_t wall_start = now_us();
   volatile uint64_t sink = 0;
-  while (process_cpu_ms() < start + 5 && now_us() - wall_start < 2000000) sink = sink + 1;
-  EXPECT_GE(process_cpu_ms(), start + 5);
+  while (process_cpu_ms() < start + 150 && now_us() - wall_start < 10000000)
+    for (const int64_t until = now_us() + 1000; now_us() < until;) sink = sink + 1;
+  const int64_t counted = process_cpu_ms() - start;
+  const int64_t wall_ms = (now_us() - wall_start) / 1000;
+  EXPECT_GE(counted, 150) << "in " << wall_ms << " ms";
+  EXPECT_LE(counted, wall_ms + 50) << "in " << wall_ms << " ms";  // the clock's steps may be 16 ms
 }
 
 // A spinning waiter sees a signal set by another thread, consumes it, and otherwise gives up
@@ -83,6 +95,24 @@ TEST(Processors, AtLeastOne) {
   EXPECT_GE(processor_count(), 1);
   EXPECT_EQ(processor_count(), static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)));
 }
+
+#ifndef _WIN32
+// The count follows the affinity mask the process is given (Linux keeps one per thread; the
+// engine asks from its main thread). The Windows test is in windows/input_windows_test.cpp.
+TEST(Processors, UsableCountFollowsTheAffinityMask) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int lowest = 0;
+  while (!CPU_ISSET(lowest, &allowed)) ++lowest;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(lowest, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(usable_processor_count(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(usable_processor_count(), CPU_COUNT(&allowed));
+}
+#endif
 
 // Sizes that are not multiples of the page size must work too (the pawn table may be 1 MB).
 TEST(LargeTable, BlocksOfAnySizeAreAlignedAndUsable) {

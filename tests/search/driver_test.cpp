@@ -20,6 +20,7 @@
 #include "frontend/go.h"
 #include "search/driver.h"
 #include "search/tt.h"
+#include "smp/engine_session.h"
 #include "support/child_process.h"
 #include "support/move_pattern.h"
 #include "support/fresh_state.h"
@@ -28,6 +29,7 @@
 
 using namespace tarvelo;
 using tarvelo::testing::ChildResult;
+using tarvelo::testing::EngineSession;
 using tarvelo::testing::run_engine_in_steps;
 using tarvelo::testing::run_tool;
 using tarvelo::testing::split_lines;
@@ -204,6 +206,45 @@ TEST(ReportProtocol, SelectiveDepthAndTableFill) {
   EXPECT_GE(deepest_beyond, 4) << r.out;
   EXPECT_GT(field_of(lines.back(), "hashfull"), 4 * field_of(lines.front(), "hashfull") + 100) << r.out;
   EXPECT_LT(field_of(s[1].infos.back(), "hashfull"), 10) << r.out;
+}
+
+// Each iteration, and each search, counts its own selective depth. One thread on the start
+// position reaches 24 plies at depth 7 and only 12 at depth 8; four threads on Kiwipete go far
+// deeper, and none of it may show in a short search after them (a fresh table, so that only
+// the depth-3 search itself counts).
+TEST(ReportProtocol, SelectiveDepthIsEachIterationsOwn) {
+  ChildResult r = run_engine_in_steps(
+      {"setoption name NumCPUs value 1\nsetoption name Hash value 16\nposition startpos\ngo depth 8\n",
+       "setoption name NumCPUs value 4\nposition fen " + std::string(KIWIPETE_FEN) + "\ngo depth 13\n",
+       "ucinewgame\nposition startpos\ngo depth 3\n"},
+      "bestmove");
+  std::vector<Search> s = searches_of(r);
+  ASSERT_EQ(s.size(), 3u) << r.out;
+  int deepest_before = 0;
+  for (const std::string& line : s[0].infos)
+    if (field_of(line, "depth") < 8) deepest_before = std::max(deepest_before, field_of(line, "seldepth"));
+  EXPECT_LT(field_of(s[0].infos.back(), "seldepth"), deepest_before) << r.out;
+
+  int deepest_of_many_threads = 0;
+  for (const std::string& line : s[1].infos)
+    deepest_of_many_threads = std::max(deepest_of_many_threads, field_of(line, "seldepth"));
+  ASSERT_GE(deepest_of_many_threads, 24) << r.out;
+  for (const std::string& line : s[2].infos) EXPECT_LE(field_of(line, "seldepth"), 12) << r.out;
+}
+
+// The line printed every second of a long search shows the table filling as well.
+TEST(ReportProtocol, PeriodicTimeLineShowsTheTableFill) {
+  EngineSession engine;
+  engine.send("setoption name Hash value 16");
+  engine.send("position startpos");
+  engine.send("go infinite");
+  std::string line;
+  ASSERT_TRUE(engine.wait_for("info time ", 20000, &line)) << engine.report();
+  engine.send("stop");
+  EXPECT_TRUE(engine.wait_for("bestmove", 20000)) << engine.report();
+  EXPECT_GT(field_of(line, "hashfull"), 0) << line;
+  EXPECT_LE(field_of(line, "hashfull"), 1000) << line;
+  EXPECT_EQ(engine.quit(), 0);
 }
 
 // A search stopped before the first iteration has searched a single move (here each root

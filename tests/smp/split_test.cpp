@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "board/types.h"
 #include "search/history.h"
@@ -25,6 +26,10 @@ class Split : public SmpFixture {
   }
   MovePicker picker_;
 };
+
+void clear_helpers_of(Position* p) {
+  for (Position*& h : p->helpers) h = nullptr;
+}
 
 // Windows far from the position's score decide the outcome; the split's value and its store
 // into the table are then fixed.
@@ -134,50 +139,88 @@ TEST_F(Split, NoOfferWhileAllSplitPointsAreInUse) {
   EXPECT_TRUE(offer(SPLIT_CUT, 20000, 20000, &result));
 }
 
-TEST_F(Split, FailHighStopsTheOtherHelpersAndEverythingBelowThem) {
-  start(4);
-  SplitPoint* sp = &split_points[0];
-  Position *mine, *a, *b, *below_b;
+// Above 8 threads every thread brings two split points: with the 16 of a smaller search all
+// taken, an offer still finds one.
+TEST_F(Split, ManyThreadsBringTwoSplitPointsEach) {
+  struct Case {
+    int threads, split_points;
+  };
+  for (const Case c : {Case{2, 16}, Case{8, 16}, Case{12, 24}, Case{MAX_THREADS, 2 * MAX_THREADS}}) {
+    SCOPED_TRACE(c.threads);
+    start(c.threads);
+    EXPECT_EQ(split_point_count, c.split_points);
+    stop_workers();
+  }
+  start(12);
   {
     LockGuard hold(smp_lock);
-    sp->in_use = true;
-    sp->node_kind = SPLIT_CUT;
-    sp->alpha = sp->beta = 100;
-    sp->best = 99;
-    sp->depth = SPLIT_DEPTH;
-    sp->cutoff.store(false);
-    mine = claim_slot(0, main_);
-    a = claim_slot(1, main_);
-    b = claim_slot(2, main_);
-    below_b = claim_slot(3, b);  // helps a split point that b offered
-    for (Position* h : {mine, a, b}) {
-      h->parent = main_;
-      h->split_point = sp;
-      main_->helpers[h->thread_index] = h;
-    }
-    below_b->parent = b;
-    b->helpers[3] = below_b;
+    for (int i = 0; i < 16; ++i) split_points[i].in_use = true;
   }
-  const Move quiet = make_move_code(E5, D3);
-  const uint16_t history_before = history_entry(a, quiet);
+  int result = 0;
+  EXPECT_TRUE(offer(SPLIT_CUT, 20000, 20000, &result));
+  EXPECT_EQ(result, 19999);
+}
 
-  split_fail_high(sp, a, quiet);
-  EXPECT_TRUE(sp->cutoff.load());
-  EXPECT_EQ(sp->best, 100);
-  EXPECT_EQ(sp->cutoff_move, quiet);
-  for (Position* stopped : {mine, b, below_b}) EXPECT_TRUE(stop_requested(stopped));
-  EXPECT_FALSE(stop_requested(a));
-  EXPECT_FALSE(stop_requested(main_));
-  EXPECT_GT(history_entry(a, quiet), history_before);
-  const TransEntry* e = tt_entry(main_->state->key);
-  ASSERT_NE(e, nullptr);
-  EXPECT_TRUE(tt_load(e->flags) & TT_LOWER);
-  EXPECT_EQ(tt_load(e->lower_value), 100);
-  EXPECT_EQ(tt_load(e->move), quiet);
+// The helpers are threads 0..3 of four, and with twelve threads ones numbered 8 and up, which
+// the walks over the helper lists must reach as well.
+TEST_F(Split, FailHighStopsTheOtherHelpersAndEverythingBelowThem) {
+  struct Case {
+    int threads;
+    int mine, a, b, below_b;  // the helpers' threads; a fails high, below_b helps b's own split
+  };
+  for (const Case c : {Case{4, 0, 1, 2, 3}, Case{12, 0, 3, 9, 11}, Case{12, 8, 10, 2, 9}}) {
+    SCOPED_TRACE("threads " + std::to_string(c.threads) + ", helpers " + std::to_string(c.mine) + " " +
+                 std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.below_b));
+    start(c.threads);
+    SplitPoint* sp = &split_points[0];
+    Position *mine, *a, *b, *below_b;
+    {
+      LockGuard hold(smp_lock);
+      sp->in_use = true;
+      sp->node_kind = SPLIT_CUT;
+      sp->alpha = sp->beta = 100;
+      sp->best = 99;
+      sp->depth = SPLIT_DEPTH;
+      sp->cutoff.store(false);
+      mine = claim_slot(c.mine, main_);
+      a = claim_slot(c.a, main_);
+      b = claim_slot(c.b, main_);
+      below_b = claim_slot(c.below_b, b);
+      for (Position* h : {mine, a, b}) {
+        h->parent = main_;
+        h->split_point = sp;
+        main_->helpers[h->thread_index] = h;
+      }
+      below_b->parent = b;
+      b->helpers[c.below_b] = below_b;
+    }
+    const Move quiet = make_move_code(E5, D3);
+    const uint16_t history_before = history_entry(a, quiet);
 
-  // A later fail high of a stopped helper changes nothing.
-  split_fail_high(sp, b, make_move_code(C3, B1));
-  EXPECT_EQ(sp->cutoff_move, quiet);
+    split_fail_high(sp, a, quiet);
+    EXPECT_TRUE(sp->cutoff.load());
+    EXPECT_EQ(sp->best, 100);
+    EXPECT_EQ(sp->cutoff_move, quiet);
+    for (Position* stopped : {mine, b, below_b}) EXPECT_TRUE(stop_requested(stopped)) << stopped->thread_index;
+    EXPECT_FALSE(stop_requested(a));
+    EXPECT_FALSE(stop_requested(main_));
+    EXPECT_GT(history_entry(a, quiet), history_before);
+    const TransEntry* e = tt_entry(main_->state->key);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(tt_load(e->flags) & TT_LOWER);
+    EXPECT_EQ(tt_load(e->lower_value), 100);
+    EXPECT_EQ(tt_load(e->move), quiet);
+
+    // A later fail high of a stopped helper changes nothing.
+    split_fail_high(sp, b, make_move_code(C3, B1));
+    EXPECT_EQ(sp->cutoff_move, quiet);
+    {
+      LockGuard hold(smp_lock);
+      clear_helpers_of(main_);
+      clear_helpers_of(b);
+    }
+    stop_workers();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Worker threads: created lazily by "NumCPUs", parked by a stop, released by the next search.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,11 +15,18 @@
 #include <thread>
 #include <vector>
 
+#include "eval/evaluate.h"
+#include "eval/gain.h"
+#include "frontend/fen.h"
+#include "frontend/go.h"
 #include "frontend/settings.h"
+#include "frontend/uci.h"
 #include "platform/processors.h"
+#include "search/driver.h"
 #include "search/nodes.h"
 #include "smp/engine_session.h"
 #include "smp/smp_fixture.h"
+#include "support/positions.h"
 #include "support/process_stat.h"
 
 namespace tarvelo {
@@ -223,6 +231,54 @@ TEST_F(WorkerParking, StopParksEveryWorkerAndTheNextSearchReleasesThem) {
   const int v = pv_search<WHITE>(pos, -30000, 30000, 18, false);
   EXPECT_GT(v, -30000);
   EXPECT_GT(nodes_of_thread(1) + nodes_of_thread(2) + nodes_of_thread(3), 0u);
+}
+
+// Searches through the driver in this process, as "go" does, with `threads` threads and a
+// standard input that stays silent (the search polls it); the output is dropped.
+void search_in_process(int threads, const std::string& fen, const char* go) {
+  num_cpus = threads;
+  smp_enabled = true;
+  handle_position_command(&root_position, ("fen " + fen).c_str());
+  handle_go(&root_position, go);
+  int silent[2];
+  ASSERT_EQ(pipe(silent), 0);
+  const int saved_stdin = dup(0);
+  dup2(silent[0], 0);
+  ::testing::internal::CaptureStdout();
+  run_search(&root_position);
+  (void)::testing::internal::GetCapturedStdout();
+  dup2(saved_stdin, 0);
+  for (int fd : {saved_stdin, silent[0], silent[1]}) close(fd);
+}
+
+uint64_t nodes_of_thread(int t) {
+  uint64_t sum = 0;
+  for (const Position& s : search_threads[t].slots) sum += s.nodes.load(std::memory_order_relaxed);
+  return sum;
+}
+
+// A search with more threads than any before it: every one of its threads gets its slots and
+// its rows of the per-thread tables, searches nodes, and a new game clears its rows.
+TEST(ManyThreads, ALargerLaterSearchGivesEveryThreadItsSlotsAndRows) {
+  new_game(&root_position);
+  search_in_process(2, KIWIPETE_FEN, "go depth 8");
+  constexpr int THREADS = 12;
+  search_in_process(THREADS, KIWIPETE_FEN, "go depth 10");
+  stop_workers();
+  for (int t = 0; t < THREADS; ++t) {
+    EXPECT_EQ(search_threads[t].slots.size(), static_cast<size_t>(SLOTS_PER_THREAD)) << "thread " << t;
+    EXPECT_GT(nodes_of_thread(t), 0u) << "thread " << t;
+  }
+  EXPECT_EQ(thread_rows_used, THREADS);
+
+  // What thread 10 learned is forgotten by a new game.
+  constexpr int THREAD = 10;
+  gain_table[THREAD][3][100] = 77;
+  eval_caches[THREAD][5] = 0x1234;
+  new_game(&root_position);
+  EXPECT_EQ(gain_table[THREAD][3][100], 0);
+  EXPECT_EQ(eval_caches[THREAD][5], 0u);
+  num_cpus = 1;
 }
 
 }  // namespace

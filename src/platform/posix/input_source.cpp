@@ -9,6 +9,8 @@ namespace tarvelo {
 
 void input_source_open(int) {}
 
+void input_source_finish() {}
+
 size_t input_source_read(int fd, char* into, size_t room) {
   for (;;) {
     ssize_t n = ::read(fd, into, room);

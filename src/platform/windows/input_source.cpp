@@ -11,10 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/thread.h"
+#include "platform/process.h"
 
 namespace tarvelo {
 
@@ -36,6 +37,7 @@ struct Feed {
   bool ended = false;  // the end of input (or a failed read) came after `bytes`
   // Set whenever `bytes` is not empty or `ended`: the poll reads it without the lock.
   std::atomic<bool> waiting{false};
+  HANDLE thread = nullptr;  // the reader thread, kept to be waited for at the end
 };
 
 std::atomic<Feed*> feeds[MAX_FEEDS];
@@ -85,6 +87,14 @@ void read_forever(int number) {
   }
 }
 
+DWORD WINAPI reader_thread(LPVOID number) {
+  read_forever(static_cast<int>(reinterpret_cast<intptr_t>(number)));
+  return 0;
+}
+
+// How long the end of the process waits for a reader thread that has seen the end of its input.
+constexpr DWORD READER_END_WAIT_MS = 2000;
+
 // A console hands over whole lines, edited and echoed, as people expect; window and mouse
 // events are of no use to the engine.
 void prepare_console(HANDLE handle) {
@@ -117,7 +127,13 @@ void input_source_open(int fd) {
   feeds[fd].store(feed, std::memory_order_release);
   if (!feed->ended) {
     opened[number].store(feed, std::memory_order_release);
-    start_thread(read_forever, number);
+    // The system's own thread, as for the search threads; its handle is kept for the end.
+    feed->thread = CreateThread(nullptr, 0, reader_thread, reinterpret_cast<LPVOID>(static_cast<intptr_t>(number)),
+                                0, nullptr);
+    if (feed->thread == nullptr) {
+      std::fprintf(stderr, "cannot start a thread (error %lu)\n", GetLastError());
+      exit_process(1);
+    }
   }
 }
 
@@ -132,6 +148,24 @@ size_t input_source_read(int fd, char* into, size_t room) {
   feed->waiting.store(!feed->bytes.empty() || feed->ended, std::memory_order_release);
   WakeAllConditionVariable(&feed->changed);
   return n;
+}
+
+// Under Wine a process that ended while its reader thread was still on its way out (the
+// input had just ended) was seen killed (status 137) instead of ending with its own status.
+// A reader still waiting in a read (the engine ends on "quit") is left to the end of the
+// process, as any thread blocked in the system is.
+void input_source_finish() {
+  const int count = std::min(opened_count.load(std::memory_order_relaxed), MAX_OPENED);
+  for (int i = 0; i < count; ++i) {
+    Feed* feed = opened[i].load(std::memory_order_acquire);
+    if (feed == nullptr || feed->thread == nullptr) continue;
+    bool ended;
+    {
+      FeedLock hold(feed);
+      ended = feed->ended;
+    }
+    if (ended) WaitForSingleObject(feed->thread, READER_END_WAIT_MS);
+  }
 }
 
 InputPoll input_source_poll(int fd) {

@@ -7,8 +7,11 @@
 #include <io.h>
 #include <windows.h>
 
-#include <chrono>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,23 +81,57 @@ TEST(WindowsPipe, PartialLinesNeverBlockAndTheClosedPipeEndsTheInput) {
   EXPECT_EQ(p.next(), "<end>");
 }
 
-// Far more than the reading thread holds at once and than a pipe buffers: nothing is lost or
-// reordered where the thread waits for its bytes to be taken.
-TEST(WindowsPipe, LongInputArrivesWholeAndInOrder) {
+// The end of input right behind a line and a partial one: the poll reports each of them, so
+// that a search sees "the input has ended" (and ends) rather than searching on for good.
+TEST(WindowsPipe, EndBehindALineAndAPartialOneIsSeen) {
   WindowsPipeReader p;
-  constexpr int LINES = 40000;
+  p.write_text("go\npartial");
+  p.close_writer();
+  ASSERT_TRUE(p.becomes_available());
+  EXPECT_EQ(p.next(), "go");
+  ASSERT_TRUE(p.becomes_available());
+  EXPECT_EQ(p.next(), "partial");
+  ASSERT_TRUE(p.becomes_available());
+  EXPECT_EQ(p.next(), "<end>");
+}
+
+// Three times what the reading thread holds before it waits for its bytes to be taken, and
+// far more than a pipe buffers, taken only once that thread is waiting: nothing is lost or
+// reordered, and taking bytes wakes it. A reader that is never woken leaves both sides
+// waiting for good, so the reading runs against a deadline.
+TEST(WindowsPipe, LongInputArrivesWholeAndInOrder) {
+  auto* p = new WindowsPipeReader;  // left behind if the reading hangs
+  constexpr int LINES = 75000;  // about 3 MB
+  auto line_of = [](int i) { return "position startpos moves e2e4 e7e5 " + std::to_string(i); };
   std::thread writer([&] {
     std::string text;
-    for (int i = 0; i < LINES; ++i) text += "position startpos moves e2e4 e7e5 " + std::to_string(i) + "\n";
+    for (int i = 0; i < LINES; ++i) text += line_of(i) + "\n";
     text += std::string(MAX_LINE_LENGTH + 10, 'x') + "\nlast\n";
-    p.write_text(text);
-    p.close_writer();
+    p->write_text(text);
+    p->close_writer();
   });
-  for (int i = 0; i < LINES; ++i) ASSERT_EQ(p.next(), "position startpos moves e2e4 e7e5 " + std::to_string(i));
-  EXPECT_EQ(p.next(), std::string(MAX_LINE_LENGTH, 'x'));
-  EXPECT_EQ(p.next(), "last");
-  EXPECT_EQ(p.next(), "<end>");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the hold fills up meanwhile
+  std::atomic<int> mismatches{0};
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    for (int i = 0; i < LINES; ++i)
+      if (p->next() != line_of(i)) ++mismatches;
+    if (p->next() != std::string(MAX_LINE_LENGTH, 'x')) ++mismatches;
+    if (p->next() != "last") ++mismatches;
+    if (p->next() != "<end>") ++mismatches;
+    done = true;
+  });
+  const int64_t start = now_us();
+  while (!done && now_us() - start < 60000000) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!done) {
+    std::fprintf(stderr, "the reading has hung: the reader thread is not woken when its bytes are taken\n");
+    std::fflush(stderr);
+    std::_Exit(1);  // both threads are stuck on the pipe reader; there is nothing to clean up
+  }
+  reader.join();
   writer.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  delete p;
 }
 
 // The count follows the affinity mask the process is given.
