@@ -5,11 +5,14 @@
 # bench in a checked build that tests the whole position after every make and unmake; a
 # search in the instrumented build of the parallel-search benchmark; the Windows build under
 # Wine (its tests, and the session tests against tarvelo.exe) and the 64-bit ARM build under
-# qemu (the bench signature and searches); last, each fuzz target for a bounded time from its
+# qemu (the bench signature and searches); the two WebAssembly builds under Node (the bench
+# signature, the fixed session, searches that serve their input) and the demo page in headless
+# Chromium against both; last, each fuzz target for a bounded time from its
 # corpus (a clang build with libFuzzer).
-#   tools/run_tests.sh                  all eight builds (build/, build-sanitize/,
+#   tools/run_tests.sh                  all ten builds (build/, build-sanitize/,
 #                                       build-thread-sanitize/, build-checked/, build-stats/,
-#                                       build-windows/, build-arm/, build-fuzz/)
+#                                       build-windows/, build-arm/, build-wasm/,
+#                                       build-wasm-threads/, build-fuzz/)
 #   JOBS=4 tools/run_tests.sh           limit the parallel compile and test jobs
 #   FUZZ_SECONDS=60 tools/run_tests.sh  seconds per fuzz target (default 20; 0 skips them)
 set -euo pipefail
@@ -153,6 +156,12 @@ cmake --build build-arm -j "$jobs"
 tools/check_bench.sh qemu-aarch64 -L /usr/aarch64-linux-gnu build-arm/tarvelo-tool
 engine_search build-arm/tarvelo-emulated 1 10 "${checked_positions[1]}"
 engine_search build-arm/tarvelo-emulated 2 10 "${chess960_positions[1]}" "setoption name UCI_Chess960 value true"
+
+echo "== WebAssembly builds under Node and in headless Chromium (build-wasm/, build-wasm-threads/, web/)"
+JOBS="$jobs" tools/build_web.sh
+(cd web && npm ci --no-audit --no-fund --loglevel=error)
+node --test web/test/engine.test.mjs
+node --test web/test/browser.test.mjs
 
 fuzz_seconds="${FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" -gt 0 ]; then

@@ -3,8 +3,8 @@
 #   tools/setup_deps.sh           cmake and g++: enough to build the engine and its tool
 #   tools/setup_deps.sh --tests   also GoogleTest, clang and the libFuzzer runtime, the
 #                                 Windows and 64-bit ARM cross compilers with GoogleTest's
-#                                 sources, Wine and qemu, which the test command
-#                                 (tools/run_tests.sh) uses
+#                                 sources, Wine and qemu, emscripten, Node, npm and
+#                                 Chromium, which the test command (tools/run_tests.sh) uses
 # Runs apt-get directly as root and through sudo otherwise. Prints nothing when everything is
 # already there.
 set -euo pipefail
@@ -33,6 +33,12 @@ if $tests; then
   command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || missing+=(g++-aarch64-linux-gnu)
   command -v qemu-aarch64 >/dev/null 2>&1 || missing+=(qemu-user)
   [ -e /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+  # The WebAssembly builds and their tests: emscripten, Node and npm (the npm packages come
+  # from web/package-lock.json), and Chromium for the page.
+  command -v emcc >/dev/null 2>&1 || missing+=(emscripten)
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
+  command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 fi
 [ "${#missing[@]}" -eq 0 ] && exit 0
 
