@@ -28,9 +28,11 @@ if(TARVELO_WASM_THREADS)
 else()
   # No JavaScript runs while WebAssembly does, so the search's input poll hands the event loop
   # a turn every few milliseconds through Asyncify, which unwinds and rewinds the stack of the
-  # functions on the way to the poll.
+  # functions on the way to the poll. The unwound frames' locals are kept in a buffer that
+  # must hold the deepest search (the default 4 KB overflows near 30 plies and traps).
   set(tarvelo_wasm_compile)
-  list(APPEND tarvelo_wasm_link -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[tarvelo_next_turn,tarvelo_wait_for_input])
+  list(APPEND tarvelo_wasm_link -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[tarvelo_next_turn,tarvelo_wait_for_input]
+       -sASYNCIFY_STACK_SIZE=1048576)
 endif()
 add_compile_options(${tarvelo_wasm_compile})
 add_link_options(${tarvelo_wasm_link})

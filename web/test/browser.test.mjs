@@ -57,6 +57,19 @@ async function click(page, square) {
   await page.mouse.click(x, y);
 }
 
+// Waits for `condition` in the page; a failure says what the page and the engine showed.
+async function waitInPage(page, condition, argument, what) {
+  try {
+    await page.waitForFunction(condition, argument, { timeout: 60000 });
+  } catch (error) {
+    const state = await page.evaluate(() => ({
+      moves: document.body.dataset.moves, status: document.getElementById("game-status").textContent,
+      engine: (globalThis.engineLog || []).filter((l) => !l.startsWith("option")).slice(-8),
+    }));
+    throw new Error(`${what}: ${error.message}\n${JSON.stringify(state, null, 1)}`);
+  }
+}
+
 const movesOf = (page) => page.evaluate(() => (document.body.dataset.moves || "").split(" ").filter(Boolean));
 
 for (const build of ["threads", "single"]) {
@@ -104,8 +117,8 @@ for (const build of ["threads", "single"]) {
         await click(page, move.from);
         await click(page, move.to);
         const count = 2 * i + 2;
-        await page.waitForFunction((n) => (document.body.dataset.moves || "").split(" ").filter(Boolean).length >= n,
-                                   count, { timeout: 60000 });
+        await waitInPage(page, (n) => (document.body.dataset.moves || "").split(" ").filter(Boolean).length >= n,
+                         count, `the reply to ${move.lan}`);
         const moves = await movesOf(page);
         assert.equal(moves[2 * i], move.lan, "the clicked move was played");
         rules.reset();
@@ -118,10 +131,10 @@ for (const build of ["threads", "single"]) {
     it("shows three lines in analysis", async () => {
       await page.click("#tab-analyse");
       await page.selectOption("#multipv", "3");
-      await page.waitForFunction(() => {
+      await waitInPage(page, () => {
         const rows = [...document.querySelectorAll("#lines tbody tr")];
         return rows.length === 3 && rows.every((r) => Number(r.cells[1].textContent) >= 8);
-      }, null, { timeout: 60000 });
+      }, null, "three lines of depth 8");
       const rows = await page.locator("#lines tbody tr").allTextContents();
       assert.equal(rows.length, 3);
       await page.screenshot({ path: path.join(SHOTS, `analysis-${build}.png`) });
