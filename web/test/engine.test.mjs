@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { describe, it } from "node:test";
+import { Worker } from "node:worker_threads";
 
 import { Engine, ROOT, builds } from "./engine_process.mjs";
 
@@ -64,6 +65,33 @@ for (const build of builds()) {
         assert.equal(await engine.exited, 0);
       } finally {
         engine.kill();
+      }
+    });
+
+    it("runs in a worker thread with one message per line, as the package starts it", async () => {
+      const worker = new Worker(build.script);
+      const lines = [];
+      let wake = () => {};
+      worker.on("message", (line) => { lines.push(line); wake(); });
+      const exited = new Promise((resolve) => worker.on("exit", resolve));
+      const waitFor = async (prefix) => {
+        const deadline = Date.now() + 30000;
+        while (!lines.some((l) => l.startsWith(prefix))) {
+          assert.ok(Date.now() < deadline, `no ${prefix}: ${lines.slice(-3).join(" | ")}`);
+          await new Promise((r) => { wake = r; setTimeout(r, 500); });
+        }
+      };
+      try {
+        worker.postMessage("uci");
+        await waitFor("uciok");
+        worker.postMessage("position startpos moves e2e4");
+        worker.postMessage("go depth 6");
+        await waitFor("bestmove");
+        assert.ok(lines.every((l) => typeof l === "string" && !l.includes("\n")), "one line per message");
+        worker.postMessage("quit");
+        assert.equal(await exited, 0);
+      } finally {
+        await worker.terminate();
       }
     });
 
