@@ -14,7 +14,8 @@ export function builds() {
     ? process.env.TARVELO_WASM_BUILDS.split(":")
     : [path.join(ROOT, "build-wasm"), path.join(ROOT, "build-wasm-threads")];
   return dirs.map((dir) => {
-    const script = ["tarvelo.js", "tarvelo-threads.js"].map((f) => path.join(dir, f)).find(existsSync);
+    // The threaded build's engine is tarvelo-threads.js, the one-thread build's tarvelo.js.
+    const script = ["tarvelo-threads.js", "tarvelo.js"].map((f) => path.join(dir, f)).find(existsSync);
     if (!script) throw new Error(`no engine in ${dir}: build it first (see README, "Web")`);
     return { name: path.basename(dir), script };
   });
