@@ -6,11 +6,14 @@
 # search in the instrumented build of the parallel-search benchmark; the Windows build under
 # Wine (its tests, and the session tests against tarvelo.exe) and the 64-bit ARM build under
 # qemu (the bench signature and searches); the release downloads (tools/release.sh, checked
-# by tools/check_release.sh, and built once more from another folder to the same bytes);
-# last, each fuzz target for a bounded time from its corpus (a clang build with libFuzzer).
-#   tools/run_tests.sh                  all eight builds (build/, build-sanitize/,
+# by tools/check_release.sh, and built once more from another folder to the same bytes); the
+# two WebAssembly builds under Node (the bench signature, the fixed session, searches that
+# serve their input) and the demo page in headless Chromium against both; last, each fuzz
+# target for a bounded time from its corpus (a clang build with libFuzzer).
+#   tools/run_tests.sh                  all ten builds (build/, build-sanitize/,
 #                                       build-thread-sanitize/, build-checked/, build-stats/,
-#                                       build-windows/, build-arm/, build-fuzz/) and the
+#                                       build-windows/, build-arm/, build-wasm/,
+#                                       build-wasm-threads/, build-fuzz/) and the
 #                                       release's (build-release/, dist/)
 #   JOBS=4 tools/run_tests.sh           limit the parallel compile and test jobs
 #   FUZZ_SECONDS=60 tools/run_tests.sh  seconds per fuzz target (default 20; 0 skips them)
@@ -225,6 +228,12 @@ if ! cmp -s dist/SHA256SUMS "$release_copy/elsewhere/dist/SHA256SUMS"; then
 fi
 rm -rf "$release_copy"
 echo "ok: the downloads are the same bytes from another folder"
+
+echo "== WebAssembly builds under Node and in headless Chromium (build-wasm/, build-wasm-threads/, web/)"
+JOBS="$jobs" tools/build_web.sh
+(cd web && npm ci --no-audit --no-fund --loglevel=error)
+node --test web/test/engine.test.mjs
+node --test web/test/browser.test.mjs
 
 fuzz_seconds="${FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" -gt 0 ]; then

@@ -3,9 +3,10 @@
 #   tools/setup_deps.sh           cmake and g++: enough to build the engine and its tool
 #   tools/setup_deps.sh --tests   also GoogleTest, clang and the libFuzzer runtime, the
 #                                 Windows and 64-bit ARM cross compilers with GoogleTest's
-#                                 sources, Wine and qemu, which the test command
-#                                 (tools/run_tests.sh) uses, with everything of --release
-#                                 and the checkers of its archives (lintian, icoutils)
+#                                 sources, Wine and qemu, emscripten, Node, npm and
+#                                 Chromium, which the test command (tools/run_tests.sh)
+#                                 uses, with everything of --release and the checkers of its
+#                                 archives (lintian, icoutils)
 #   tools/setup_deps.sh --release what the release command (tools/release.sh) needs: the
 #                                 Windows and 64-bit ARM cross compilers, zip
 # Runs apt-get directly as root and through sudo otherwise. Prints nothing when everything is
@@ -40,6 +41,12 @@ if $tests; then
   command -v lintian >/dev/null 2>&1 || missing+=(lintian)
   command -v wrestool >/dev/null 2>&1 || missing+=(icoutils)
   command -v unzip >/dev/null 2>&1 || missing+=(unzip)
+  # The WebAssembly builds and their tests: emscripten, Node and npm (the npm packages come
+  # from web/package-lock.json), and Chromium for the page.
+  command -v emcc >/dev/null 2>&1 || missing+=(emscripten)
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
+  command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 fi
 if $release; then
   command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)

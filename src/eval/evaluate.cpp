@@ -14,6 +14,7 @@
 #include "eval/pawn_ending.h"
 #include "eval/pieces.h"
 #include "eval/psq.h"
+#include "platform/atomic_ref.h"
 
 namespace tarvelo {
 
@@ -26,8 +27,8 @@ namespace {
 
 constexpr uint64_t CACHE_KEY_BITS = ~uint64_t{0xFFFF};
 
-inline std::atomic_ref<uint64_t> cache_slot(const Position* pos, uint64_t key) {
-  return std::atomic_ref<uint64_t>(eval_caches[pos->thread_index][key & (EVAL_CACHE_SIZE - 1)]);
+inline AtomicRef<uint64_t> cache_slot(const Position* pos, uint64_t key) {
+  return AtomicRef<uint64_t>(eval_caches[pos->thread_index][key & (EVAL_CACHE_SIZE - 1)]);
 }
 
 inline void cache_store(const Position* pos, uint64_t key, int static_eval) {
@@ -120,7 +121,7 @@ bool advantage_is_drawn(const Position* pos, uint8_t flags) {
 void eval_cache_clear() {
   // Only the caches of threads used so far: the others were never written.
   for (int t = 0; t < thread_rows_used; ++t)
-    for (uint64_t& slot : eval_caches[t]) std::atomic_ref<uint64_t>(slot).store(0, std::memory_order_relaxed);
+    for (uint64_t& slot : eval_caches[t]) AtomicRef<uint64_t>(slot).store(0, std::memory_order_relaxed);
 }
 
 void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move) {

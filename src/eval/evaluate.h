@@ -21,7 +21,7 @@ void evaluate(Position* pos, int lazy_low, int lazy_high, Move last_move);
 // saves work (its value is one an evaluation of the same key gave), so a thread loses little
 // by not seeing the others' entries, while with one shared cache every store of one thread
 // took the line away from the others' processor caches. Accesses stay whole-word relaxed
-// std::atomic_ref loads and stores. eval_cache is thread 0's, the one a single thread uses.
+// AtomicRef loads and stores. eval_cache is thread 0's, the one a single thread uses.
 extern uint64_t eval_caches[MAX_THREADS][EVAL_CACHE_SIZE];
 extern uint64_t (&eval_cache)[EVAL_CACHE_SIZE];
 void eval_cache_clear();

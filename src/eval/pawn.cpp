@@ -9,6 +9,7 @@
 #include "board/geometry.h"
 #include "board/side.h"
 #include "eval/pawn_side.h"
+#include "platform/atomic_ref.h"
 #include "platform/memory.h"
 
 namespace tarvelo {
@@ -19,7 +20,7 @@ uint64_t pawn_table_entries = 0;
 
 namespace {
 
-static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
+static_assert(AtomicRef<uint64_t>::is_always_lock_free);
 static_assert(sizeof(PawnSlot) == sizeof(PawnEntry));
 
 constexpr PackedScore S(int opening, int endgame) { return pack_score(opening, endgame); }
@@ -181,13 +182,13 @@ int castled_shelter(const Position* pos) {
 
 void load_slot(const PawnSlot* slot, uint64_t words[4]) {
   for (int i = 0; i < 4; ++i)
-    words[i] = std::atomic_ref<uint64_t>(const_cast<uint64_t&>(slot->word[i]))
+    words[i] = AtomicRef<uint64_t>(const_cast<uint64_t&>(slot->word[i]))
                    .load(std::memory_order_relaxed);
 }
 
 void store_slot(PawnSlot* slot, const uint64_t words[4]) {
   for (int i = 0; i < 4; ++i)
-    std::atomic_ref<uint64_t>(slot->word[i]).store(words[i], std::memory_order_relaxed);
+    AtomicRef<uint64_t>(slot->word[i]).store(words[i], std::memory_order_relaxed);
 }
 
 PawnSlot* slot_of(uint64_t pawn_key) { return &pawn_table[pawn_key & (pawn_table_entries - 1)]; }

@@ -6,6 +6,14 @@ namespace tarvelo {
 
 using ThreadEntry = void (*)(int argument);
 
+// Whether this build can start threads: the one-thread WebAssembly build cannot, and searches
+// on its one thread whatever "Threads" is set to.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool THREADS_AVAILABLE = false;
+#else
+constexpr bool THREADS_AVAILABLE = true;
+#endif
+
 // Starts a thread running entry(argument).
 void start_thread(ThreadEntry entry, int argument);
 // Lets another thread run; called inside busy waits.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "platform/memory.h"
 
@@ -92,7 +94,11 @@ uint64_t tt_entries_for(int megabytes) {
 
 int tt_allocate(int megabytes) {
   uint64_t entries = tt_entries_for(megabytes);
-  auto* table = static_cast<TransEntry*>(large_table_allocate(entries * sizeof(TransEntry)));
+  const uint64_t bytes = entries * sizeof(TransEntry);
+  // A 32-bit address space (WebAssembly) cannot hold the largest tables: their size would
+  // wrap round to a small block, so they are refused like an allocation that failed.
+  if (bytes > std::numeric_limits<std::size_t>::max()) return tt_megabytes;
+  auto* table = static_cast<TransEntry*>(large_table_allocate(static_cast<std::size_t>(bytes)));
   if (table == nullptr) return tt_megabytes;  // keep the old table
   large_table_free(tt_table);
   tt_table = table;

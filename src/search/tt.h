@@ -11,6 +11,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "platform/atomic_ref.h"
 
 namespace tarvelo {
 
@@ -56,11 +57,11 @@ extern PvEntry pv_table[PV_TABLE_SIZE];
 // Relaxed atomic access to one field of a shared entry.
 template <class T>
 inline T tt_load(const T& field) {
-  return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+  return AtomicRef<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
 }
 template <class T>
 inline void tt_store_field(T& field, T value) {
-  std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+  AtomicRef<T>(field).store(value, std::memory_order_relaxed);
 }
 
 // First entry of the key's bucket.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "frontend/output.h"
+#include "platform/atomic_ref.h"
 #include "platform/clock.h"
 #include "search/picker.h"
 #include "smp/split.h"
@@ -38,10 +39,10 @@ SampleCounts sample_counts;
 // so a stale look gives a wrong answer for one sample, never a fault.
 bool moves_left_somewhere() {
   for (SplitPoint& sp : split_points) {
-    if (!std::atomic_ref<bool>(sp.in_use).load(std::memory_order_relaxed)) continue;
+    if (!AtomicRef<bool>(sp.in_use).load(std::memory_order_relaxed)) continue;
     if (sp.cutoff.load(std::memory_order_relaxed)) continue;
-    MovePicker* picker = std::atomic_ref<MovePicker*>(sp.picker).load(std::memory_order_relaxed);
-    if (picker && std::atomic_ref<int>(picker->stage).load(std::memory_order_relaxed) != STAGE_DONE) return true;
+    MovePicker* picker = AtomicRef<MovePicker*>(sp.picker).load(std::memory_order_relaxed);
+    if (picker && AtomicRef<int>(picker->stage).load(std::memory_order_relaxed) != STAGE_DONE) return true;
   }
   return false;
 }

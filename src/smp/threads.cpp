@@ -115,7 +115,7 @@ Position* smp_start_search(const Position* root) {
   // running; park them so that every search starts from the same state.
   if (alive_count.load(std::memory_order_relaxed) > 1) stop_workers();
 
-  const int n = static_cast<int>(num_cpus);
+  const int n = THREADS_AVAILABLE ? static_cast<int>(num_cpus) : 1;
   // The threads used for the first time get their slots, and their rows of the per-thread
   // tables their initial contents (a new game clears the rows used so far).
   for (int t = 0; t < n; ++t) allocate_slots(t);
