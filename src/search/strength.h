@@ -45,7 +45,7 @@ struct StrengthPoint {
   double margin;
 };
 constexpr StrengthPoint STRENGTH_SCALE[] = {
-    {MIN_STRENGTH_ELO, 9.8, 228},  // about 900 nodes
+    {MIN_STRENGTH_ELO, 9.6, 236},  // about 780 nodes
     {1500, 11.1, 184},             // about 2,200
     {1750, 14.4, 108},             // about 21,600
     {2000, 17.6, 32},              // about 199,000
