@@ -15,23 +15,6 @@ bool strength_in_play = false;
 
 namespace {
 
-// The rating scale, set by matches against a reference whose own limit is calibrated on a
-// public rating list: at each rating of the table the node budget (as a power of two) and the
-// margin, linearly interpolated between them. The last rating is the top of the range and
-// the full engine (margin 0: one line, no budget); just below it the margin is 1 and the
-// budget about 2 million nodes.
-struct ScalePoint {
-  int elo;
-  double budget_log2;
-  double margin;
-};
-constexpr ScalePoint SCALE[] = {
-    {MIN_STRENGTH_ELO, 9.4, 245},  // about 700 nodes
-    {1500, 10.25, 207},
-    {2000, 16.3, 45},  // about 80,000 nodes
-    {MAX_STRENGTH_ELO, 21, 0},
-};
-
 uint64_t draw_state = 0x9E3779B97F4A7C15u;
 
 // splitmix64: a full-period stream of well-mixed 64-bit values.
@@ -46,8 +29,8 @@ uint64_t next_draw() {
 
 StrengthLevel strength_level(int elo) {
   if (elo < MIN_STRENGTH_ELO) elo = MIN_STRENGTH_ELO;
-  for (size_t i = 1; i < std::size(SCALE); ++i) {
-    const ScalePoint &low = SCALE[i - 1], &high = SCALE[i];
+  for (size_t i = 1; i < std::size(STRENGTH_SCALE); ++i) {
+    const StrengthPoint &low = STRENGTH_SCALE[i - 1], &high = STRENGTH_SCALE[i];
     if (elo >= high.elo) continue;
     const double x = static_cast<double>(elo - low.elo) / (high.elo - low.elo);
     const double budget = std::exp2(low.budget_log2 + x * (high.budget_log2 - low.budget_log2));

@@ -13,9 +13,9 @@
 namespace tarvelo {
 
 // The ratings are Stockfish 15.1's "UCI_Elo" at 10+0.1, measured by matches; the top is where
-// the full engine stands on that scale, rounded down to a multiple of 50.
+// the full engine stands on that scale, to the nearest multiple of 50.
 constexpr int MIN_STRENGTH_ELO = 1350;
-constexpr int MAX_STRENGTH_ELO = 2250;
+constexpr int MAX_STRENGTH_ELO = 2300;
 // Lines the limited engine chooses among.
 constexpr int STRENGTH_LINES = 4;
 
@@ -33,6 +33,24 @@ struct StrengthLevel {
   int margin;
 };
 StrengthLevel strength_level(int elo);
+
+// The rating scale, set by matches against Stockfish's own limit at the same rating: at each
+// rating of the table the node budget (as a power of two) and the margin, linearly
+// interpolated between them (a rating between two points gets a budget between theirs on a
+// logarithmic scale). The last rating is the top of the range and the full engine (margin 0:
+// one line, no budget); just below it the margin is 1 and the budget about 2 million nodes.
+struct StrengthPoint {
+  int elo;
+  double budget_log2;
+  double margin;
+};
+constexpr StrengthPoint STRENGTH_SCALE[] = {
+    {MIN_STRENGTH_ELO, 9.6, 236},  // about 780 nodes
+    {1500, 11.1, 184},             // about 2,200
+    {1750, 14.4, 108},             // about 21,600
+    {2000, 17.6, 32},              // about 199,000
+    {MAX_STRENGTH_ELO, 21, 0},
+};
 
 // Whether the search may play the table's move at once or stop early on an easy move: only a
 // single-line search at full strength may.

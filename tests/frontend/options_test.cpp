@@ -94,18 +94,18 @@ TEST_F(Options, LinesAndStrengthAreClampedToTheirRanges) {
     int elo;
   };
   const Step steps[] = {
-      {"setoption name MultiPV value 4", 4, false, 2250},
-      {"setoption name MultiPV value 0", 1, false, 2250},
-      {"setoption name MultiPV value 999", 256, false, 2250},
-      {"setoption name multipv value 3", 3, false, 2250},
-      {"setoption name UCI_LimitStrength value true", 3, true, 2250},
+      {"setoption name MultiPV value 4", 4, false, 2300},
+      {"setoption name MultiPV value 0", 1, false, 2300},
+      {"setoption name MultiPV value 999", 256, false, 2300},
+      {"setoption name multipv value 3", 3, false, 2300},
+      {"setoption name UCI_LimitStrength value true", 3, true, 2300},
       {"setoption name UCI_Elo value 1700", 3, true, 1700},
       {"setoption name UCI_Elo value 100", 3, true, 1350},
-      {"setoption name UCI_Elo value 2251", 3, true, 2250},
+      {"setoption name UCI_Elo value 2301", 3, true, 2300},
       {"setoption name UCI_Elo value 1349", 3, true, 1350},
-      {"setoption name UCI_Elo value 99999", 3, true, 2250},
-      {"setoption name UCI_LimitStrength value yes", 3, true, 2250},
-      {"setoption name UCI_LimitStrength value false", 3, false, 2250},
+      {"setoption name UCI_Elo value 99999", 3, true, 2300},
+      {"setoption name UCI_LimitStrength value yes", 3, true, 2300},
+      {"setoption name UCI_LimitStrength value false", 3, false, 2300},
   };
   for (const Step& s : steps) {
     run_command(s.line);

@@ -38,7 +38,7 @@ std::string expected_uci_reply(int cpus) {
          "option name UCI_Chess960 type check default false\n"
          "option name MultiPV type spin default 1 min 1 max 256\n"
          "option name UCI_LimitStrength type check default false\n"
-         "option name UCI_Elo type spin default 2250 min 1350 max 2250\n"
+         "option name UCI_Elo type spin default 2300 min 1350 max 2300\n"
          "uciok\n";
 }
 

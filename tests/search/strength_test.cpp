@@ -5,6 +5,8 @@
 // "bestmove" starting with the move played.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,8 +75,46 @@ TEST_F(StrengthLimit, ScaleWeakensTowardsTheBottom) {
     EXPECT_LE(next.margin, level.margin) << elo;
   }
   EXPECT_EQ(strength_level(MAX_STRENGTH_ELO).margin, 0);
+  // Only the top itself is the full engine: just below it the limit still chooses among lines
+  // (margin 1) within about the top point's budget (2 million nodes).
+  const StrengthPoint& top = std::end(STRENGTH_SCALE)[-1];
+  const StrengthLevel below_top = strength_level(MAX_STRENGTH_ELO - 1);
+  EXPECT_GE(below_top.margin, 1);
+  EXPECT_NEAR(std::log2(static_cast<double>(below_top.node_budget)), top.budget_log2, 0.05);
   // At 2000 a minor piece is never given away for nothing.
   EXPECT_LT(strength_level(2000).margin, 150);
+}
+
+// The README's calibration rows were measured with these budgets and margins; a change to the
+// scale that moves them must be measured again.
+TEST_F(StrengthLimit, CalibratedRatingsKeepTheirBudgetsAndMargins) {
+  const struct {
+    int elo;
+    uint64_t node_budget;
+    int margin;
+  } rows[] = {{1350, 776, 236}, {1500, 2194, 184}, {1750, 21618, 108}, {2000, 198668, 32}};
+  for (const auto& row : rows) {
+    const StrengthLevel level = strength_level(row.elo);
+    EXPECT_EQ(level.node_budget, row.node_budget) << row.elo;
+    EXPECT_EQ(level.margin, row.margin) << row.elo;
+  }
+}
+
+// Between two points of the scale a rating gets the budget on the line between theirs in
+// powers of two and the margin on the line between theirs: not the lower point's values.
+TEST_F(StrengthLimit, RatingsBetweenPointsAreInterpolated) {
+  for (int elo : {1400, 1460, 1625, 1900, 2125, 2250}) {
+    const StrengthPoint* high = std::begin(STRENGTH_SCALE);
+    while (high != std::end(STRENGTH_SCALE) && high->elo <= elo) ++high;
+    ASSERT_TRUE(high != std::begin(STRENGTH_SCALE) && high != std::end(STRENGTH_SCALE)) << elo << " is off the scale";
+    const StrengthPoint& low = high[-1];
+    const double x = static_cast<double>(elo - low.elo) / (high->elo - low.elo);
+    const StrengthLevel level = strength_level(elo);
+    EXPECT_NEAR(std::log2(static_cast<double>(level.node_budget)),
+                low.budget_log2 + x * (high->budget_log2 - low.budget_log2), 0.01)
+        << elo;
+    EXPECT_NEAR(level.margin, low.margin + x * (high->margin - low.margin), 0.5) << elo;
+  }
 }
 
 const std::string QUIET = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
