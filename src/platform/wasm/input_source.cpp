@@ -95,6 +95,9 @@ EMSCRIPTEN_KEEPALIVE void tarvelo_input_end() {
 
 void input_source_open(int) {}
 
+// The lines are taken on the engine's own thread: no reading thread is left to wait for.
+void input_source_finish() {}
+
 size_t input_source_read(int, char* into, size_t room) {
   while (waiting() == 0) {
     if (ended.load(std::memory_order_acquire)) return 0;
