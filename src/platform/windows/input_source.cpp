@@ -11,11 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/process.h"
+#include "platform/windows/system_thread.h"
 
 namespace tarvelo {
 
@@ -87,11 +86,6 @@ void read_forever(int number) {
   }
 }
 
-DWORD WINAPI reader_thread(LPVOID number) {
-  read_forever(static_cast<int>(reinterpret_cast<intptr_t>(number)));
-  return 0;
-}
-
 // How long the end of the process waits for a reader thread that has seen the end of its input.
 constexpr DWORD READER_END_WAIT_MS = 2000;
 
@@ -127,13 +121,7 @@ void input_source_open(int fd) {
   feeds[fd].store(feed, std::memory_order_release);
   if (!feed->ended) {
     opened[number].store(feed, std::memory_order_release);
-    // The system's own thread, as for the search threads; its handle is kept for the end.
-    feed->thread = CreateThread(nullptr, 0, reader_thread, reinterpret_cast<LPVOID>(static_cast<intptr_t>(number)),
-                                0, nullptr);
-    if (feed->thread == nullptr) {
-      std::fprintf(stderr, "cannot start a thread (error %lu)\n", GetLastError());
-      exit_process(1);
-    }
+    feed->thread = start_system_thread(read_forever, number);  // kept to be waited for at the end
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/process.h"
+#include "platform/windows/system_thread.h"
 
 namespace tarvelo {
 
@@ -28,7 +29,7 @@ DWORD WINAPI run_thread(LPVOID start_record) {
 
 }  // namespace
 
-void start_thread(ThreadEntry entry, int argument) {
+HANDLE start_system_thread(ThreadEntry entry, int argument) {
   auto* start = new ThreadStart{entry, argument};
   HANDLE thread = CreateThread(nullptr, 0, run_thread, start, 0, nullptr);
   if (thread == nullptr) {
@@ -36,7 +37,11 @@ void start_thread(ThreadEntry entry, int argument) {
     std::fprintf(stderr, "cannot start a thread (error %lu)\n", GetLastError());
     exit_process(1);
   }
-  CloseHandle(thread);  // the thread runs on; it is never joined
+  return thread;
+}
+
+void start_thread(ThreadEntry entry, int argument) {
+  CloseHandle(start_system_thread(entry, argument));  // the thread runs on; it is never joined
 }
 
 void yield_processor() { SwitchToThread(); }
