@@ -3,7 +3,8 @@
 # tools/bench_signature. A change of the search or the evaluation that moves it updates that
 # file on purpose, and says why in its commit; a change meant to keep the behaviour proves here
 # that it did.
-#   tools/check_bench.sh [TOOL...]   TOOL defaults to build/tarvelo-tool; a longer command runs
+#   tools/check_bench.sh [TOOL...]   TOOL (the tool or the engine, both run the bench) defaults
+#                                    to build/tarvelo-tool; a longer command runs
 #                                    the tool through it (wine, qemu-aarch64 -L ...)
 set -euo pipefail
 

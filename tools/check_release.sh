@@ -16,7 +16,6 @@ fi
 version="$1"
 cd "$(dirname "$0")/.."
 dist="$PWD/dist"
-signature="$(tr -d '[:space:]' <tools/bench_signature)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 export LC_ALL=C
@@ -28,10 +27,6 @@ fail() {
 # expect_lines WHAT EXPECTED ACTUAL
 expect_lines() {
   [ "$2" = "$3" ] || fail "$1: expected"$'\n'"$2"$'\n'"found"$'\n'"$3"
-}
-# expect_bench WHAT OUTPUT: OUTPUT has the engine's signature.
-expect_bench() {
-  grep -qx "nodes=$signature" <<<"$(tr -d '\r' <<<"$2")" || fail "$1 bench printed no nodes=$signature: $(tail -n 3 <<<"$2")"
 }
 
 win="tarvelo-$version-windows-x86-64"
@@ -77,10 +72,10 @@ readelf -h "$scratch/$arm/tarvelo" | grep -q 'Machine:.*AArch64' || fail "$arm/t
 if [ "$(id -u)" -eq 0 ]; then
   mkdir "$scratch/root"
   cp "$scratch/$x86/tarvelo" "$scratch/root/"
-  expect_bench "$x86/tarvelo in an empty root:" "$(chroot "$scratch/root" /tarvelo bench)"
+  tools/check_bench.sh chroot "$scratch/root" /tarvelo
   echo "ok: $x86/tarvelo bench in a chroot holding only it"
 fi
-expect_bench "$arm/tarvelo under qemu-aarch64:" "$(qemu-aarch64 "$scratch/$arm/tarvelo" bench)"
+tools/check_bench.sh qemu-aarch64 "$scratch/$arm/tarvelo"
 echo "ok: $arm/tarvelo bench under qemu-aarch64 without -L"
 
 # tarvelo.exe under Wine, in a prefix of its own.
@@ -91,7 +86,7 @@ wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
   timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1
   # Wine's system processes start with the first program: one with no pipes (see run_tests.sh).
   timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
-  expect_bench "$win/tarvelo.exe under Wine:" "$(timeout 300 "$wine" "$exe" bench </dev/null)"
+  tools/check_bench.sh timeout 300 "$wine" "$exe" </dev/null
   wineserver -k 2>/dev/null || true
 )
 echo "ok: $win/tarvelo.exe bench under Wine"
