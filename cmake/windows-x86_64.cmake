@@ -15,7 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(TARVELO_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(TARVELO_WINE)
   # Wine keeps its own prefix in the build folder (made on first use), says nothing of its
-  # own, and needs no display.
+  # own, and needs no display; tools/wine.sh starts it (and says why it is not started
+  # directly).
   set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
-      DISPLAY= ${TARVELO_WINE})
+      DISPLAY= ${CMAKE_CURRENT_LIST_DIR}/../tools/wine.sh)
 endif()

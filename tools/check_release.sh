@@ -80,7 +80,7 @@ echo "ok: $arm/tarvelo bench under qemu-aarch64 without -L"
 
 # tarvelo.exe under Wine, in a prefix of its own.
 export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+wine="$PWD/tools/wine.sh"
 (
   unset DISPLAY WAYLAND_DISPLAY
   timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1

@@ -159,7 +159,7 @@ echo "ok: build-stats/tarvelo, every thread's figures reset at 12 threads"
 echo "== Windows build under Wine (build-windows/)"
 export WINEPREFIX="$PWD/build-windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+wine="$PWD/tools/wine.sh"
 configure build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DTARVELO_NATIVE=OFF
 # The prefix is made first. With no display and the Mono and Gecko installers switched
