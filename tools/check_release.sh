@@ -83,11 +83,9 @@ export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscore
 wine="$PWD/tools/wine.sh"
 (
   unset DISPLAY WAYLAND_DISPLAY
-  timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1
-  # Wine's system processes start with the first program: one with no pipes (see run_tests.sh).
-  timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  "$wine" --prepare
+  trap 'wineserver -k 2>/dev/null || true' EXIT
   tools/check_bench.sh timeout 300 "$wine" "$exe" </dev/null
-  wineserver -k 2>/dev/null || true
 )
 echo "ok: $win/tarvelo.exe bench under Wine"
 

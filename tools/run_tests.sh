@@ -162,20 +162,8 @@ unset DISPLAY WAYLAND_DISPLAY
 wine="$PWD/tools/wine.sh"
 configure build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DTARVELO_NATIVE=OFF
-# The prefix is made first. With no display and the Mono and Gecko installers switched
-# off, wineboot asks nothing; the bound turns a hang into a failure. One wineserver then
-# serves every Wine start of the step: the one wineboot started is let run out first (a
-# client that reaches a server as it shuts down fails), and one left over in this build
-# folder's prefix is ended before.
-wineserver -k 2>/dev/null || true
-timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1
-timeout 120 wineserver -w || true
-wineserver -p
-# The first Windows program of a session starts Wine's system processes (services.exe and
-# others), which stay with the shared server and would inherit the output pipe of whatever
-# started them, so that ctest would wait for that pipe to close: a first program with no
-# pipes starts them.
-timeout 120 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+# The prefix is made first, and one wineserver serves every Wine start of the step.
+"$wine" --prepare
 trap 'wineserver -k 2>/dev/null || true' EXIT
 cmake --build build-windows -j "$jobs"
 run_ctest build-windows

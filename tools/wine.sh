@@ -1,5 +1,8 @@
 #!/bin/sh
-# Starts a Windows program under Wine's 64-bit loader:  tools/wine.sh PROGRAM.exe [ARGS...]
+# Starts a Windows program under Wine's 64-bit loader, or prepares a Wine prefix:
+#   tools/wine.sh PROGRAM.exe [ARGS...]
+#   tools/wine.sh --prepare        makes $WINEPREFIX ready and leaves its server running; end
+#                                  it with `wineserver -k`
 # The test command, the release check and build-windows/tarvelo-emulated start Wine this way.
 #
 # Debian's wine64 loader is linked at 0x7d000000 and comes without Wine's preloader, so
@@ -11,6 +14,27 @@
 # right behind the loader, clear of the page. Where the system refuses that (some container
 # sandboxes do), Wine is started as it is.
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+
+if [ "${1:-}" = "--prepare" ]; then
+  # The prefix is made first. With no display and the Mono and Gecko installers switched
+  # off, wineboot asks nothing; the bound turns a hang into a failure. One wineserver then
+  # serves every Wine start that follows: the one wineboot started is let run out first (a
+  # client that reaches a server as it shuts down fails), and one left over in the prefix is
+  # ended before.
+  unset DISPLAY WAYLAND_DISPLAY
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+  wineserver -k 2>/dev/null
+  timeout 300 "$0" wineboot --init </dev/null >/dev/null 2>&1 || exit 1
+  timeout 120 wineserver -w
+  wineserver -p || exit 1
+  # The first Windows program of a session starts Wine's system processes (services.exe and
+  # others), which stay with the shared server and would inherit the output pipe of whatever
+  # started them, so that a test runner would wait for that pipe to close: a first program
+  # with no pipes starts them.
+  timeout 120 "$0" cmd /c exit </dev/null >/dev/null 2>&1
+  exit 0
+fi
+
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   exec setarch "$(uname -m)" -R "$wine" "$@"
 fi

@@ -5,7 +5,6 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -25,6 +24,7 @@
 #include "support/move_pattern.h"
 #include "support/fresh_state.h"
 #include "support/search_setup.h"
+#include "support/silent_search.h"
 #include "support/positions.h"
 
 using namespace tarvelo;
@@ -311,15 +311,7 @@ TEST(SearchDriver, HashMoveShortcutOnlyOnceInARow) {
 std::string search_in_process(const char* go) {
   smp_enabled = false;
   handle_go(&root_position, go);
-  int silent[2];
-  if (pipe(silent) != 0) return "no pipe";
-  const int saved_stdin = dup(0);
-  dup2(silent[0], 0);
-  ::testing::internal::CaptureStdout();
-  run_search(&root_position);
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  dup2(saved_stdin, 0);
-  for (int fd : {saved_stdin, silent[0], silent[1]}) close(fd);
+  const std::string out = tarvelo::testing::run_search_silently(&root_position);
   smp_enabled = true;
   return out;
 }

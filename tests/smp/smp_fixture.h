@@ -19,6 +19,13 @@
 
 namespace tarvelo::testing {
 
+// The nodes that thread `t` searched, over all its slots.
+inline uint64_t nodes_of_thread(int t) {
+  uint64_t sum = 0;
+  for (const Position& s : search_threads[t].slots) sum += s.nodes.load(std::memory_order_relaxed);
+  return sum;
+}
+
 class SmpFixture : public ::testing::Test {
  protected:
   // Prepares a search of `fen` on `threads` threads; returns thread 0's search Position.
@@ -36,12 +43,6 @@ class SmpFixture : public ::testing::Test {
     return main_;
   }
   void TearDown() override { stop_workers(); }
-
-  static uint64_t nodes_of_thread(int t) {
-    uint64_t sum = 0;
-    for (const Position& s : search_threads[t].slots) sum += s.nodes.load(std::memory_order_relaxed);
-    return sum;
-  }
 
   // The first transposition-table entry of the key, or nullptr.
   static const TransEntry* tt_entry(uint64_t key) {

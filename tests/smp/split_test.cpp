@@ -13,6 +13,7 @@
 namespace tarvelo {
 namespace {
 
+using testing::nodes_of_thread;
 using testing::SmpFixture;
 
 constexpr int SPLIT_DEPTH = 16;

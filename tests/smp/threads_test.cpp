@@ -1,7 +1,6 @@
 // Worker threads: created lazily by "NumCPUs", parked by a stop, released by the next search.
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,18 +21,19 @@
 #include "frontend/settings.h"
 #include "frontend/uci.h"
 #include "platform/processors.h"
-#include "search/driver.h"
 #include "search/nodes.h"
 #include "smp/engine_session.h"
 #include "smp/smp_fixture.h"
 #include "support/positions.h"
 #include "support/process_stat.h"
+#include "support/silent_search.h"
 
 namespace tarvelo {
 namespace {
 
 using testing::cpu_ticks_of;
 using testing::EngineSession;
+using testing::nodes_of_thread;
 using testing::SmpFixture;
 
 int thread_count_of(pid_t pid) {
@@ -240,21 +240,7 @@ void search_in_process(int threads, const std::string& fen, const char* go) {
   smp_enabled = true;
   handle_position_command(&root_position, ("fen " + fen).c_str());
   handle_go(&root_position, go);
-  int silent[2];
-  ASSERT_EQ(pipe(silent), 0);
-  const int saved_stdin = dup(0);
-  dup2(silent[0], 0);
-  ::testing::internal::CaptureStdout();
-  run_search(&root_position);
-  (void)::testing::internal::GetCapturedStdout();
-  dup2(saved_stdin, 0);
-  for (int fd : {saved_stdin, silent[0], silent[1]}) close(fd);
-}
-
-uint64_t nodes_of_thread(int t) {
-  uint64_t sum = 0;
-  for (const Position& s : search_threads[t].slots) sum += s.nodes.load(std::memory_order_relaxed);
-  return sum;
+  testing::run_search_silently(&root_position);
 }
 
 // A search with more threads than any before it: every one of its threads gets its slots and

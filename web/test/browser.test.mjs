@@ -4,7 +4,7 @@
 // $SCREENSHOT_DIR (default: a folder under the system's temporary directory).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -13,9 +13,8 @@ import { Chess } from "chess.js";
 import { chromium } from "playwright-core";
 
 import { startServer } from "../demo/server.mjs";
-import { ROOT } from "./engine_process.mjs";
+import { SIGNATURE } from "./engine_process.mjs";
 
-const SIGNATURE = readFileSync(path.join(ROOT, "tools/bench_signature"), "utf8").trim();
 const SHOTS = process.env.SCREENSHOT_DIR || path.join(os.tmpdir(), "tarvelo-screenshots");
 
 function chromiumPath() {

@@ -6,9 +6,8 @@ import path from "node:path";
 import { describe, it } from "node:test";
 import { Worker } from "node:worker_threads";
 
-import { Engine, ROOT, builds } from "./engine_process.mjs";
+import { Engine, ROOT, SIGNATURE, builds } from "./engine_process.mjs";
 
-const SIGNATURE = readFileSync(path.join(ROOT, "tools/bench_signature"), "utf8").trim();
 
 // The fixed session of the native session test, read from its source so that both keep the
 // same data: the steps (the SESSION strings) and the expected lines (the EXPECTED raw string).

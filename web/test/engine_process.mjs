@@ -2,11 +2,13 @@
 // and output), for the tests.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+// The engine's signature: the node count its "bench" must print.
+export const SIGNATURE = readFileSync(path.join(ROOT, "tools/bench_signature"), "utf8").trim();
 
 // The two builds; TARVELO_WASM_BUILDS (directories, separated by ":") overrides them.
 export function builds() {
